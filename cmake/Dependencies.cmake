@@ -1,0 +1,13 @@
+# Every library comes from Debian packages installed by scripts/setup.sh.
+find_package(PkgConfig REQUIRED)
+find_package(glm REQUIRED)
+find_package(fmt REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(SDL2 REQUIRED)
+if(RUNNER_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(RUNNER_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct ControllerColliderHit;
+
+// A behaviour attached to a scene object. The runtime calls the hooks below; all are empty by
+// default and overrides call the base first.
+//
+// Order: Awake when the object is first active; OnEnable whenever the component becomes active
+// and enabled; Start once, before its first FixedUpdate or Update; OnDisable when it stops being
+// active and enabled; OnDestroy when it is removed.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Removes the component from its object now, running OnDisable and OnDestroy.
+    void DestroyImmediate() override;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider* other) { (void)other; }
+    virtual void OnTriggerStay(Collider* other) { (void)other; }
+    virtual void OnTriggerExit(Collider* other) { (void)other; }
+    virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
+    virtual void OnControllerColliderHit(const ControllerColliderHit& hit) { (void)hit; }
+    // Settings check: a designer changed a field (stage reload or inspector).
+    virtual void OnValidate() {}
+    virtual void OnWillRenderObject() {}
+
+protected:
+    // Components that have no enabled state (Transform) refuse SetEnabled(false).
+    virtual bool CanBeDisabled() const { return true; }
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class RoutineScheduler;
+    friend void NoteRoutineEnded(RoutineState& state);
+
+    // Brings the hook state in line with isActiveAndEnabled(); called on every change.
+    void RefreshLiveState();
+    void RunAwake();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable ran and OnDisable has not yet
+    int liveSlot_ = -1;
+    int routineCount_ = 0;
+    bool destroying_ = false;
+};
+
+}  // namespace engine
+
+// The lookup templates are defined in GameObject.h, which every component source includes.

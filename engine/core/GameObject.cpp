@@ -1,0 +1,160 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+
+namespace engine {
+
+GameObject::GameObject(Scene* scene, std::string name) : scene_(scene) {
+    SetName(std::move(name));
+    auto transform = std::make_unique<Transform>();
+    transform->gameObject_ = this;
+    transform_ = transform.get();
+    components_.push_back(std::move(transform));
+    transform_->awoken_ = true;
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    return Runtime::Current().ActiveScene().CreateGameObject(std::move(name), parent);
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+    Runtime* runtime = Runtime::TryCurrent();
+    if (!runtime) {
+        return nullptr;
+    }
+    GameObject* found = nullptr;
+    auto visit = [&](Transform* at, auto& self) -> void {
+        if (found || !at->gameObject()->activeInHierarchy()) {
+            return;
+        }
+        if (at->gameObject()->name() == name) {
+            found = at->gameObject();
+            return;
+        }
+        for (Transform* child : at->children()) {
+            self(child, self);
+        }
+    };
+    for (Transform* root : runtime->ActiveScene().roots()) {
+        visit(root, visit);
+    }
+    return found;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::Warning(Log::Compose("GameObject '{0}': layer {1} is outside 0..31", name(), layer));
+        return;
+    }
+    layer_ = layer;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroying_) {
+        return;
+    }
+    activeSelf_ = active;
+    UpdateActiveInHierarchy();
+}
+
+void GameObject::CollectSubtree(std::vector<GameObject*>& out) {
+    out.push_back(this);
+    for (Transform* child : transform_->children()) {
+        child->gameObject()->CollectSubtree(out);
+    }
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+    // Flags first for the whole subtree, then hooks parent first, so that a hook sees a
+    // consistent hierarchy.
+    std::vector<GameObject*> subtree;
+    CollectSubtree(subtree);
+    std::vector<Ref<GameObject>> changed;
+    for (GameObject* object : subtree) {
+        const Transform* parent = object->transform_->parent();
+        bool active = object->activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+        if (active != object->activeInHierarchy_) {
+            object->activeInHierarchy_ = active;
+            changed.emplace_back(object);
+        }
+    }
+    for (const Ref<GameObject>& ref : changed) {
+        GameObject* object = ref.get();
+        if (!object) {
+            continue;
+        }
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component* component = object->components_[i].get();
+            if (object->activeInHierarchy_) {
+                component->RunAwake();
+            } else {
+                component->StopAllRoutines();
+            }
+            component->RefreshLiveState();
+        }
+    }
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+    if (!component || destroying_) {
+        return nullptr;
+    }
+    Component* added = component.get();
+    added->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (activeInHierarchy_) {
+        added->RunAwake();
+        added->RefreshLiveState();
+    }
+    return added;
+}
+
+void GameObject::RemoveComponent(Component* component) {
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [component](const auto& owned) { return owned.get() == component; });
+    if (it != components_.end()) {
+        components_.erase(it);
+    }
+}
+
+void GameObject::DestroyImmediate() {
+    if (destroying_) {
+        return;
+    }
+    std::vector<GameObject*> subtree;
+    CollectSubtree(subtree);
+    for (GameObject* object : subtree) {
+        object->destroying_ = true;
+    }
+    // All objects stop first, then all are told they go, then they go.
+    for (GameObject* object : subtree) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component* component = object->components_[i].get();
+            component->destroying_ = true;
+            component->RefreshLiveState();
+            component->StopAllRoutines();
+        }
+    }
+    for (GameObject* object : subtree) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component* component = object->components_[i].get();
+            if (component->awoken_ && component != object->transform_) {
+                component->OnDestroy();
+            }
+        }
+    }
+    transform_->DetachFromParent();
+    // Hooks may have added children; collect again so nothing is left pointing at the dead.
+    subtree.clear();
+    CollectSubtree(subtree);
+    Scene* scene = scene_;
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        scene->Remove(*it);
+    }
+}
+
+}  // namespace engine

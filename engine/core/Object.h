@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+namespace engine {
+
+class Object;
+
+// Shared between an object and every reference to it; cleared when the object goes away,
+// which is what makes references to destroyed objects read empty.
+struct ObjectHandle {
+    Object* object = nullptr;
+};
+
+// Root of everything the engine owns: scene objects, components and data assets.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    std::uint64_t InstanceId() const { return instanceId_; }
+
+    // True once Destroy() was asked for; the object stays usable until the engine removes it.
+    bool IsMarkedForDestroy() const { return markedForDestroy_; }
+
+    const std::shared_ptr<ObjectHandle>& handle() const { return handle_; }
+
+    // Removes the object at once, running its destruction hooks. Prefer Destroy().
+    virtual void DestroyImmediate() = 0;
+
+private:
+    friend void Destroy(Object* object, float delay);
+
+    std::string name_;
+    std::uint64_t instanceId_;
+    bool markedForDestroy_ = false;
+    std::shared_ptr<ObjectHandle> handle_;
+};
+
+// Marks the object; the runtime removes it at the end of the frame in which `delay` seconds of
+// game time have passed. Destroying a scene object destroys its children and components.
+void Destroy(Object* object, float delay = 0.0f);
+
+// A weak reference that reads empty once its object is destroyed ("destroyed counts as null").
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object) : handle_(object ? object->handle() : nullptr), pointer_(object) {}
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+
+    T* get() const { return handle_ && handle_->object ? pointer_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void Reset() {
+        handle_.reset();
+        pointer_ = nullptr;
+    }
+
+    // Two references are equal when they name the same object; all empty references are equal.
+    template <class U>
+    bool operator==(const Ref<U>& other) const {
+        return static_cast<const void*>(get()) == static_cast<const void*>(other.get());
+    }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    bool operator==(const T* other) const { return get() == other; }
+
+private:
+    std::shared_ptr<ObjectHandle> handle_;
+    T* pointer_ = nullptr;
+};
+
+// A reference viewed as a more derived type; empty when the object is not one.
+template <class T, class U>
+Ref<T> RefCast(const Ref<U>& ref) {
+    return Ref<T>(dynamic_cast<T*>(ref.get()));
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/core/Scene.h"
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+    Clear();
+}
+
+GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
+    auto object = std::unique_ptr<GameObject>(new GameObject(this, std::move(name)));
+    GameObject* created = object.get();
+    created->sceneSlot_ = objects_.size();
+    objects_.push_back(std::move(object));
+    roots_.push_back(created->transform());
+    if (parent) {
+        created->transform()->SetParent(parent, false);
+    }
+    return created;
+}
+
+void Scene::Remove(GameObject* object) {
+    std::size_t slot = object->sceneSlot_;
+    if (slot >= objects_.size() || objects_[slot].get() != object) {
+        return;
+    }
+    std::unique_ptr<GameObject> removed = std::move(objects_[slot]);
+    if (slot + 1 != objects_.size()) {
+        objects_[slot] = std::move(objects_.back());
+        objects_[slot]->sceneSlot_ = slot;
+    }
+    objects_.pop_back();
+    if (!removed->transform()->parent()) {
+        std::erase(roots_, removed->transform());
+    }
+}
+
+void Scene::Clear() {
+    while (!roots_.empty()) {
+        Transform* last = roots_.back();
+        last->gameObject()->DestroyImmediate();
+        if (!roots_.empty() && roots_.back() == last) {
+            roots_.pop_back();
+        }
+    }
+    objects_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Space { Self, World };
+
+// Placement of a scene object: local position, rotation and scale under its parent, with world
+// conversions. Every scene object has exactly one; it cannot be disabled or removed alone.
+class Transform final : public Component {
+public:
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& position);
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& rotation);
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& scale);
+    // Euler angles in degrees, read back in [0, 360).
+    Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(math::FromEuler(degrees)); }
+
+    Vec3 position() const;
+    void SetPosition(const Vec3& position);
+    Quat rotation() const;
+    void SetRotation(const Quat& rotation);
+    Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(math::FromEuler(degrees)); }
+    void SetPositionAndRotation(const Vec3& position, const Quat& rotation);
+    // World scale, exact only without rotated non-uniform parents.
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const { return rotation() * math::kForward; }
+    Vec3 right() const { return rotation() * math::kRight; }
+    Vec3 up() const { return rotation() * math::kUp; }
+
+    const Mat4& localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+
+    Vec3 TransformPoint(const Vec3& point) const;
+    Vec3 InverseTransformPoint(const Vec3& point) const;
+    // Directions are rotated only; vectors are also scaled.
+    Vec3 TransformDirection(const Vec3& direction) const { return rotation() * direction; }
+    Vec3 InverseTransformDirection(const Vec3& direction) const;
+    Vec3 TransformVector(const Vec3& vector) const;
+    Vec3 InverseTransformVector(const Vec3& vector) const;
+
+    void Translate(const Vec3& translation, Space relativeTo = Space::Self);
+    void Rotate(const Vec3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vec3& axis, float degrees, Space relativeTo = Space::Self);
+    // Rotates about the world axis through `point`, moving and turning the object.
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    // Turns the forward axis toward the point, keeping the up axis as close to `worldUp` as
+    // possible.
+    void LookAt(const Vec3& worldPosition, const Vec3& worldUp = math::kUp);
+    void LookAt(const Transform& target, const Vec3& worldUp = math::kUp);
+
+    Transform* parent() const { return parent_; }
+    // With `worldPositionStays` the world placement is kept; otherwise the local one is. Making an
+    // object its own descendant is refused with a log line.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root() const;
+    bool IsChildOf(const Transform* ancestor) const;
+
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // A descendant by a '/'-separated path of names, or none.
+    Transform* Find(std::string_view path) const;
+
+    // Set whenever this transform or an ancestor changes; cleared by its users.
+    bool hasChanged() const { return hasChanged_; }
+    void SetHasChanged(bool changed) { hasChanged_ = changed; }
+
+protected:
+    bool CanBeDisabled() const override { return false; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    void MarkChanged();
+    void DetachFromParent();
+    std::vector<Transform*>& SiblingList() const;
+
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_ = math::Identity();
+    Vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    mutable Mat4 localToWorld_{1.0f};
+    mutable bool worldDirty_ = true;
+    bool hasChanged_ = true;
+};
+
+}  // namespace engine

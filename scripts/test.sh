@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: a Release build and an
+# address + undefined-behaviour sanitizer build. Prints ctest's summary for each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs="$(nproc)"
+status=0
+for preset in release asan; do
+  echo "== ${preset} =="
+  cmake --preset "${preset}" >/dev/null
+  cmake --build --preset "${preset}" -j "${jobs}"
+  ctest --preset "${preset}" -j "${jobs}" || status=1
+done
+exit "${status}"

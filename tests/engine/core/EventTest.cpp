@@ -1,0 +1,98 @@
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using engine::Event;
+using engine::Listener;
+
+namespace {
+
+struct Listenerish {
+    std::vector<std::string>* calls;
+    std::string name;
+    void OnValue(int value) { calls->push_back(name + ":" + std::to_string(value)); }
+    void OnOther(int value) { calls->push_back(name + "-other:" + std::to_string(value)); }
+};
+
+TEST(EventTest, InvokesInRegistrationOrderAndRemovesByTargetAndOperation) {
+    std::vector<std::string> calls;
+    Listenerish a{&calls, "a"};
+    Listenerish b{&calls, "b"};
+    Event<int> event;
+    event.AddListener(Listener<int>::Bind(&a, &Listenerish::OnValue));
+    event.AddListener(Listener<int>::Bind(&b, &Listenerish::OnValue));
+    event.AddListener(Listener<int>::Bind(&a, &Listenerish::OnOther));
+    event.Invoke(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:1", "b:1", "a-other:1"}));
+
+    // Built anew, equal by target and operation: removes the earlier registration only.
+    event.RemoveListener(Listener<int>::Bind(&a, &Listenerish::OnValue));
+    calls.clear();
+    event.Invoke(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b:2", "a-other:2"}));
+
+    // The same operation on another target is a different listener.
+    event.RemoveListener(Listener<int>::Bind(&b, &Listenerish::OnOther));
+    EXPECT_EQ(event.ListenerCount(), 2u);
+}
+
+TEST(EventTest, FunctionListenersAreEqualOnlyToTheirOwnCopies) {
+    int hits = 0;
+    auto first = Listener<>::FromFunction([&hits] { ++hits; });
+    auto twin = Listener<>::FromFunction([&hits] { ++hits; });
+    Event<> event;
+    event.AddListener(first);
+    event.RemoveListener(twin);
+    event.Invoke();
+    EXPECT_EQ(hits, 1);
+    event.RemoveListener(first);
+    event.Invoke();
+    EXPECT_EQ(hits, 1);
+}
+
+TEST(EventTest, ListenersChangingTheEventDuringInvocation) {
+    Event<> event;
+    std::vector<std::string> calls;
+    Listener<> late = Listener<>::FromFunction([&calls] { calls.push_back("late"); });
+    Listener<> victim = Listener<>::FromFunction([&calls] { calls.push_back("victim"); });
+    Listener<> self;
+    self = Listener<>::FromFunction([&] {
+        calls.push_back("self");
+        event.RemoveListener(self);
+        event.RemoveListener(victim);
+        event.AddListener(late);
+    });
+    event.AddListener(self);
+    event.AddListener(victim);
+    event.Invoke();
+    EXPECT_EQ(calls, std::vector<std::string>{"self"});
+    calls.clear();
+    event.Invoke();
+    EXPECT_EQ(calls, std::vector<std::string>{"late"});
+}
+
+TEST(EventTest, ListenerOfADestroyedEngineObjectIsSkippedNotCalled) {
+    testing_support::TestContext context;
+    class Counter : public engine::Component {
+    public:
+        int* hits = nullptr;
+        void Hit() { ++*hits; }
+    };
+    int hits = 0;
+    auto* counter = engine::GameObject::Create("counter")->AddComponent<Counter>();
+    counter->hits = &hits;
+    Event<> event;
+    event.AddListener(Listener<>::Bind(counter, &Counter::Hit));
+    event.Invoke();
+    engine::Destroy(counter->gameObject());
+    context.Step();
+    event.Invoke();
+    EXPECT_EQ(hits, 1);
+}
+
+}  // namespace

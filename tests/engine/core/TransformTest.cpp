@@ -1,0 +1,162 @@
+#include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+using engine::GameObject;
+using engine::Quat;
+using engine::Vec3;
+namespace math = engine::math;
+using testing_support::TestContext;
+
+namespace {
+
+void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST(EulerTest, AnglesApplyAboutZThenXThenY) {
+    // Rotating right (x) by z=90 gives up; then x=90 turns up into forward; then y=90 turns
+    // forward into right. Any other order lands elsewhere.
+    Quat q = math::FromEuler({90.0f, 90.0f, 90.0f});
+    ExpectNear(q * math::kRight, math::kRight);
+    ExpectNear(math::FromEuler({0, 90, 0}) * math::kForward, math::kRight);
+    ExpectNear(math::FromEuler({90, 0, 0}) * math::kForward, {0, -1, 0});
+    ExpectNear(math::FromEuler({0, 0, 90}) * math::kRight, math::kUp);
+}
+
+TEST(EulerTest, ReadBackInZeroTo360ReproducesTheRotation) {
+    const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},  {-10, -20, -30}, {80, 190, 350},
+                          {89.9f, 0, 0}, {90, 45, 0},   {-90, 30, 0},    {270, 10, 20},
+                          {0, 360, 0},   {45, 720, -45}};
+    for (const Vec3& degrees : cases) {
+        Vec3 back = math::ToEuler(math::FromEuler(degrees));
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(back[axis], 0.0f);
+            EXPECT_LT(back[axis], 360.0f);
+        }
+        Quat original = math::FromEuler(degrees);
+        Quat rebuilt = math::FromEuler(back);
+        EXPECT_NEAR(std::abs(glm::dot(original, rebuilt)), 1.0f, 1e-5f)
+            << degrees.x << "," << degrees.y << "," << degrees.z;
+    }
+    ExpectNear(math::ToEuler(math::FromEuler({-10, -20, -30})), {350, 340, 330}, 1e-3f);
+}
+
+TEST(TransformTest, PointAndDirectionConversionsRoundTripUnderAParent) {
+    TestContext context;
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform()->SetPosition({1, 2, 3});
+    parent->transform()->SetEulerAngles({0, 90, 0});
+    parent->transform()->SetLocalScale({2, 2, 2});
+    GameObject* child = GameObject::Create("child", parent->transform());
+    child->transform()->SetLocalPosition({0, 0, 1});
+
+    ExpectNear(child->transform()->position(), {3, 2, 3});
+    ExpectNear(child->transform()->forward(), math::kRight);
+    ExpectNear(parent->transform()->TransformVector({0, 0, 1}), {2, 0, 0});
+    ExpectNear(parent->transform()->TransformDirection({0, 0, 1}), {1, 0, 0});
+    const Vec3 point{-4, 7, 0.5f};
+    ExpectNear(child->transform()->InverseTransformPoint(child->transform()->TransformPoint(point)),
+               point);
+    ExpectNear(child->transform()->InverseTransformDirection(
+                   child->transform()->TransformDirection(point)),
+               point);
+
+    child->transform()->SetPosition({0, 0, 0});
+    ExpectNear(child->transform()->position(), {0, 0, 0});
+    ExpectNear(child->transform()->localPosition(), {1.5f, -1, -0.5f});
+}
+
+TEST(TransformTest, ReparentingKeepsTheWorldPlacementOrTheLocalOne) {
+    TestContext context;
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform()->SetPosition({10, 0, 0});
+    parent->transform()->SetEulerAngles({0, 180, 0});
+    for (bool worldStays : {true, false}) {
+        GameObject* object = GameObject::Create("object");
+        object->transform()->SetPosition({1, 1, 1});
+        object->transform()->SetEulerAngles({0, 30, 0});
+        object->transform()->SetParent(parent->transform(), worldStays);
+        if (worldStays) {
+            ExpectNear(object->transform()->position(), {1, 1, 1});
+            EXPECT_NEAR(object->transform()->eulerAngles().y, 30.0f, 1e-3f);
+        } else {
+            ExpectNear(object->transform()->localPosition(), {1, 1, 1});
+            ExpectNear(object->transform()->position(), {9, 1, -1});
+        }
+    }
+}
+
+TEST(TransformTest, RotationsLookAtAndRotateAround) {
+    TestContext context;
+    engine::Transform* t = GameObject::Create("t")->transform();
+    t->Rotate({0, 45, 0});
+    t->Rotate({0, 45, 0});
+    EXPECT_NEAR(t->eulerAngles().y, 90.0f, 1e-3f);
+    t->Rotate(math::kUp, -90.0f, engine::Space::World);
+    ExpectNear(t->forward(), math::kForward);
+
+    t->LookAt(Vec3{0, 0, -5});
+    ExpectNear(t->forward(), {0, 0, -1});
+    t->LookAt(Vec3{0, 5, 5}, math::kUp);
+    ExpectNear(t->forward(), glm::normalize(Vec3{0, 1, 1}));
+    ExpectNear(t->up(), glm::normalize(Vec3{0, 1, -1}));
+
+    t->SetPosition({1, 0, 0});
+    t->SetRotation(math::Identity());
+    t->RotateAround({0, 0, 0}, math::kUp, 90.0f);
+    ExpectNear(t->position(), {0, 0, -1});
+    ExpectNear(t->forward(), math::kRight);
+}
+
+TEST(TransformTest, SiblingOrderCycleRefusalAndChangedMark) {
+    TestContext context;
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* a = GameObject::Create("a", parent->transform());
+    GameObject* b = GameObject::Create("b", parent->transform());
+    GameObject* c = GameObject::Create("c", b->transform());
+    EXPECT_EQ(parent->transform()->GetChild(1), b->transform());
+    b->transform()->SetAsFirstSibling();
+    EXPECT_EQ(parent->transform()->GetChild(0), b->transform());
+    EXPECT_EQ(a->transform()->GetSiblingIndex(), 1);
+    EXPECT_EQ(parent->transform()->Find("b/c"), c->transform());
+    EXPECT_EQ(parent->transform()->Find("b/x"), nullptr);
+
+    parent->transform()->SetParent(c->transform());
+    EXPECT_EQ(parent->transform()->parent(), nullptr);
+    EXPECT_FALSE(context.log().lines().empty());
+
+    c->transform()->SetHasChanged(false);
+    parent->transform()->SetLocalPosition({0, 1, 0});
+    EXPECT_TRUE(c->transform()->hasChanged()) << "a change of an ancestor marks descendants";
+    ExpectNear(c->transform()->position(), {0, 1, 0});
+}
+
+TEST(LookupTest, ChildrenParentsAndSceneSearchSkipInactiveObjectsUnlessAsked) {
+    TestContext context;
+    class Probe : public engine::Component {};
+    GameObject* root = GameObject::Create("root");
+    GameObject* hidden = GameObject::Create("hidden", root->transform());
+    GameObject* shown = GameObject::Create("shown", root->transform());
+    Probe* hiddenProbe = hidden->AddComponent<Probe>();
+    Probe* shownProbe = shown->AddComponent<Probe>();
+    hidden->SetActive(false);
+
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), shownProbe);
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(true), hiddenProbe);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>().size(), 1u);
+    EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 2u);
+    EXPECT_EQ(engine::FindObjectOfType<Probe>(), shownProbe);
+
+    GameObject* leaf = GameObject::Create("leaf", shown->transform());
+    EXPECT_EQ(leaf->GetComponentInParent<Probe>(), shownProbe);
+    EXPECT_EQ(leaf->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(GameObject::Find("leaf"), leaf);
+    EXPECT_EQ(GameObject::Find("hidden"), nullptr);
+}
+
+}  // namespace
