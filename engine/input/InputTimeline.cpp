@@ -1,0 +1,269 @@
+#include "engine/input/InputTimeline.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+using Kind = TimedInput::Kind;
+using Json = nlohmann::json;
+
+constexpr std::array<std::pair<Kind, std::string_view>, 9> kEventNames{{
+    {Kind::PointerDown, "pointerDown"},
+    {Kind::PointerMove, "pointerMove"},
+    {Kind::PointerUp, "pointerUp"},
+    {Kind::TouchDown, "touchDown"},
+    {Kind::TouchMove, "touchMove"},
+    {Kind::TouchUp, "touchUp"},
+    {Kind::KeyDown, "keyDown"},
+    {Kind::KeyUp, "keyUp"},
+    {Kind::Frame, "frame"},
+}};
+
+std::string_view EventName(Kind kind) {
+    for (const auto& [k, name] : kEventNames) {
+        if (k == kind) {
+            return name;
+        }
+    }
+    return "";
+}
+
+bool IsPointer(Kind kind) {
+    return kind == Kind::PointerDown || kind == Kind::PointerMove || kind == Kind::PointerUp;
+}
+bool IsTouch(Kind kind) {
+    return kind == Kind::TouchDown || kind == Kind::TouchMove || kind == Kind::TouchUp;
+}
+bool IsKey(Kind kind) {
+    return kind == Kind::KeyDown || kind == Kind::KeyUp;
+}
+
+// Reads a finite number field; an error text when it is missing or not a finite number.
+std::string ReadNumber(const Json& line, const char* field, double& out) {
+    auto it = line.find(field);
+    if (it == line.end()) {
+        return std::string("missing \"") + field + "\"";
+    }
+    if (!it->is_number() || !std::isfinite(it->get<double>())) {
+        return std::string("\"") + field + "\" must be a finite number";
+    }
+    out = it->get<double>();
+    return {};
+}
+
+std::string ParseEvent(const Json& line, TimedInput& event) {
+    if (!line.is_object()) {
+        return "each line must be a JSON object";
+    }
+    double time = 0.0;
+    if (std::string error = ReadNumber(line, "t", time); !error.empty()) {
+        return error;
+    }
+    if (time < 0.0) {
+        return "\"t\" must not be negative";
+    }
+    event.time = time;
+    auto name = line.find("event");
+    if (name == line.end() || !name->is_string()) {
+        return "missing \"event\" name";
+    }
+    const std::string eventName = name->get<std::string>();
+    bool known = false;
+    for (const auto& [kind, text] : kEventNames) {
+        if (text == eventName) {
+            event.kind = kind;
+            known = true;
+        }
+    }
+    if (!known) {
+        return "unknown event \"" + eventName + "\"";
+    }
+    if (IsPointer(event.kind) || IsTouch(event.kind)) {
+        double x = 0.0;
+        double y = 0.0;
+        for (auto [field, value] : {std::pair{"x", &x}, std::pair{"y", &y}}) {
+            if (std::string error = ReadNumber(line, field, *value); !error.empty()) {
+                return error;
+            }
+        }
+        event.position = {static_cast<float>(x), static_cast<float>(y)};
+    }
+    if (IsTouch(event.kind)) {
+        auto id = line.find("id");
+        if (id == line.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0 ||
+            id->get<std::int64_t>() > 1000000) {
+            return "missing \"id\" of the finger (a whole number from 0)";
+        }
+        event.fingerId = id->get<int>();
+    }
+    if (IsKey(event.kind)) {
+        auto key = line.find("key");
+        if (key == line.end() || !key->is_string()) {
+            return "missing \"key\" name";
+        }
+        auto code = KeyFromName(key->get<std::string>());
+        if (!code) {
+            return "unknown key \"" + key->get<std::string>() + "\"";
+        }
+        event.key = *code;
+    }
+    if (event.kind == Kind::Frame) {
+        double dt = 0.0;
+        if (std::string error = ReadNumber(line, "dt", dt); !error.empty()) {
+            return error;
+        }
+        if (dt <= 0.0) {
+            return "\"dt\" must be positive";
+        }
+        event.frameTime = static_cast<float>(dt);
+    }
+    return {};
+}
+
+bool IsBlankOrComment(std::string_view line) {
+    std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string_view::npos) {
+        return true;
+    }
+    line.remove_prefix(start);
+    return line.starts_with("//") || line.starts_with("#");
+}
+
+}  // namespace
+
+InputTimeline::ParseResult InputTimeline::Parse(std::string_view text,
+                                                std::string_view sourceName) {
+    InputTimeline timeline;
+    std::size_t lineNumber = 0;
+    std::size_t position = 0;
+    while (position <= text.size()) {
+        std::size_t end = text.find('\n', position);
+        std::string_view line = text.substr(
+            position, end == std::string_view::npos ? text.size() - position : end - position);
+        position = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        ++lineNumber;
+        if (IsBlankOrComment(line)) {
+            continue;
+        }
+        auto fail = [&](const std::string& what) {
+            return ParseResult{std::nullopt, std::string(sourceName) + ":" +
+                                                 std::to_string(lineNumber) + ": " + what};
+        };
+        Json json = Json::parse(line, nullptr, false, true);
+        if (json.is_discarded()) {
+            return fail("malformed JSON");
+        }
+        TimedInput event;
+        if (std::string error = ParseEvent(json, event); !error.empty()) {
+            return fail(error);
+        }
+        if (!timeline.events_.empty() && event.time < timeline.events_.back().time) {
+            return fail("time goes backwards (" + std::to_string(event.time) + " after " +
+                        std::to_string(timeline.events_.back().time) + ")");
+        }
+        timeline.events_.push_back(event);
+    }
+    return ParseResult{std::move(timeline), {}};
+}
+
+InputTimeline::ParseResult InputTimeline::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return ParseResult{std::nullopt, file.string() + ": cannot be read"};
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return Parse(content.str(), file.string());
+}
+
+void InputTimeline::Add(const TimedInput& event) {
+    events_.push_back(event);
+}
+
+std::vector<float> InputTimeline::FrameTimes() const {
+    std::vector<float> frames;
+    for (const TimedInput& event : events_) {
+        if (event.kind == Kind::Frame) {
+            frames.push_back(event.frameTime);
+        }
+    }
+    return frames;
+}
+
+std::string InputTimeline::ToJsonLines() const {
+    std::string out;
+    for (const TimedInput& event : events_) {
+        Json line;
+        line["t"] = event.time;
+        line["event"] = EventName(event.kind);
+        if (IsPointer(event.kind) || IsTouch(event.kind)) {
+            line["x"] = event.position.x;
+            line["y"] = event.position.y;
+        }
+        if (IsTouch(event.kind)) {
+            line["id"] = event.fingerId;
+        }
+        if (IsKey(event.kind)) {
+            line["key"] = KeyName(event.key);
+        }
+        if (event.kind == Kind::Frame) {
+            line["dt"] = event.frameTime;
+        }
+        out += line.dump();
+        out += '\n';
+    }
+    return out;
+}
+
+InputTimelinePlayer::InputTimelinePlayer(InputTimeline timeline) : timeline_(std::move(timeline)) {}
+
+void InputTimelinePlayer::ApplyUntil(double time) {
+    const auto& events = timeline_.events();
+    // The small allowance keeps an event stamped with a frame's own time in that frame.
+    while (next_ < events.size() && events[next_].time <= time + 1e-7) {
+        ApplyToDevices(events[next_]);
+        ++next_;
+    }
+}
+
+void ApplyToDevices(const TimedInput& event) {
+    switch (event.kind) {
+        case Kind::PointerDown:
+            InputDevice::MoveMouse(event.position);
+            InputDevice::PressMouseButton(0);
+            break;
+        case Kind::PointerMove:
+            InputDevice::MoveMouse(event.position);
+            break;
+        case Kind::PointerUp:
+            InputDevice::MoveMouse(event.position);
+            InputDevice::ReleaseMouseButton(0);
+            break;
+        case Kind::TouchDown:
+            InputDevice::TouchDown(event.fingerId, event.position);
+            break;
+        case Kind::TouchMove:
+            InputDevice::TouchMove(event.fingerId, event.position);
+            break;
+        case Kind::TouchUp:
+            InputDevice::TouchUp(event.fingerId, event.position);
+            break;
+        case Kind::KeyDown:
+            InputDevice::PressKey(event.key);
+            break;
+        case Kind::KeyUp:
+            InputDevice::ReleaseKey(event.key);
+            break;
+        case Kind::Frame:
+            break;
+    }
+}
+
+}  // namespace engine
