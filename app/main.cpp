@@ -1,35 +1,26 @@
 #include "app/DemoScene.h"
 #include "engine/platform/DataFolder.h"
 
-#include <cstdio>
-#include <string_view>
+#include <CLI/CLI.hpp>
 
-namespace {
-
-void PrintUsage() {
-    std::puts(
-        "usage: runner [--data-dir DIR]\n"
-        "  Runs the headless demo scene and prints its log.\n"
-        "  --data-dir DIR  folder of the persistent store (default: the per-user data folder)");
-}
-
-}  // namespace
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
-    std::filesystem::path dataFolder;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            PrintUsage();
-            return 0;
-        }
-        if (argument == "--data-dir" && i + 1 < argc) {
-            dataFolder = argv[++i];
-            continue;
-        }
-        std::fprintf(stderr, "runner: unknown argument '%s'\n", argv[i]);
-        PrintUsage();
-        return 2;
-    }
-    return app::RunDemo(dataFolder.empty() ? engine::DataFolder() : dataFolder);
+    CLI::App cli{"Runner: a casual 3D runner game. Without a sub-command it runs the demo."};
+    cli.require_subcommand(0, 1);
+
+    std::string dataDir;
+    cli.add_option("--data-dir", dataDir,
+                   "folder of the persistent store (default: the per-user data folder)");
+
+    CLI::App* demo = cli.add_subcommand(
+        "demo", "Run the headless demo scene: a character walks, runs and reaches the finish.");
+    (void)demo;
+
+    CLI11_PARSE(cli, argc, argv);
+
+    const std::filesystem::path dataFolder =
+        dataDir.empty() ? engine::DataFolder() : std::filesystem::path(dataDir);
+    return app::RunDemo(dataFolder);
 }

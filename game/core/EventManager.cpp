@@ -14,6 +14,11 @@ std::string FullTypeName(const std::type_info& type) {
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
+EventManager::TriggerObserver& EventManager::OnAnyTrigger() {
+    static TriggerObserver observer;
+    return observer;
+}
+
 void EventManager::Initialize() {
     if (!_eventDictionary) {
         _eventDictionary = std::make_unique<std::unordered_map<std::string, engine::Event<>>>();
@@ -32,6 +37,7 @@ void EventManager::StopListening(const std::string& eventName, const Listener& l
 }
 
 void EventManager::TriggerEvent(const std::string& eventName) {
+    OnAnyTrigger().Invoke(eventName, "none");
     auto it = _eventDictionary->find(eventName);
     if (it != _eventDictionary->end()) {
         it->second.Invoke();

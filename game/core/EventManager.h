@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -72,6 +73,11 @@ public:
     class SceneObjectEventManager;
     class ObjectEventManager;
 
+    // Sees every trigger of the bus, listened to or not: the name and the payload kind ("none",
+    // "bool", "int", "float", "sceneObject", "object"). For traces and tools, not for game logic.
+    using TriggerObserver = engine::Event<const std::string&, std::string_view>;
+    static TriggerObserver& OnAnyTrigger();
+
     void Initialize() override;
 
     void StartListening(const std::string& eventName, Listener listener);
@@ -91,6 +97,8 @@ public:
 private:
     template <class T>
     static auto* BusFor();
+    template <class T>
+    static std::string_view PayloadKind();
 
     std::unique_ptr<std::unordered_map<std::string, engine::Event<>>> _eventDictionary;
 };
@@ -122,6 +130,21 @@ auto* EventManager::BusFor() {
 }
 
 template <class T>
+std::string_view EventManager::PayloadKind() {
+    if constexpr (std::is_same_v<T, bool>) {
+        return "bool";
+    } else if constexpr (std::is_same_v<T, int>) {
+        return "int";
+    } else if constexpr (std::is_same_v<T, float>) {
+        return "float";
+    } else if constexpr (std::is_same_v<T, engine::GameObject*>) {
+        return "sceneObject";
+    } else {
+        return "object";
+    }
+}
+
+template <class T>
 void EventManager::StartListening(const std::string& eventName, engine::Listener<T> listener) {
     if (auto* bus = BusFor<T>()) {
         bus->StartListening(eventName, std::move(listener));
@@ -139,6 +162,7 @@ void EventManager::StopListening(const std::string& eventName,
 template <class T>
 void EventManager::TriggerEvent(const std::string& eventName, T param) {
     if (auto* bus = BusFor<T>()) {
+        OnAnyTrigger().Invoke(eventName, PayloadKind<T>());
         bus->TriggerEvent(eventName, param);
     }
 }

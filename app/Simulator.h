@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct SimulationOptions {
+    std::optional<std::filesystem::path> timeline;
+    double seconds = 60.0;
+    std::optional<std::string> untilEvent;
+    std::uint32_t seed = 1;
+    float frameTime = 1.0f / 60.0f;
+    std::vector<std::string> watch;
+};
+
+struct WatchedState {
+    std::string path;
+    bool found = false;
+    engine::Vec3 position{0.0f};
+    engine::Vec3 euler{0.0f};
+    bool active = false;
+    std::string state;  // empty when the object is no character
+    float speed = 0.0f;
+};
+
+struct SimulationSummary {
+    double gameTime = 0.0;
+    int frames = 0;
+    std::map<std::string, int> events;  // bus events seen, by name
+    bool stoppedByEvent = false;
+    int coins = 0;
+    float power = 0.0f;
+    std::vector<WatchedState> watched;
+};
+
+// Builds the stage into the current runtime; false with a message when it cannot.
+using StageBuilder = std::function<bool(std::string& error)>;
+
+// Runs a stage headless at a fixed frame time (or the frame times a recorded timeline carries),
+// driven by the timeline, until the time is up or the named bus event was published. Writes the
+// trace when `trace` is given. Returns nothing and sets `error` when the stage or the timeline
+// cannot be read.
+std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
+                                          const StageBuilder& buildStage, std::ostream* trace,
+                                          std::string& error);
+
+std::string FormatSummary(const SimulationSummary& summary);
+
+}  // namespace app

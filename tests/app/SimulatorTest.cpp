@@ -1,0 +1,142 @@
+#include "app/Simulator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "game/core/EventManager.h"
+#include "game/runner/RunCharacterAnimationController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using State = game::RunCharacterAnimationController::State;
+
+namespace {
+
+// Walks forward while the Up key is held and announces when it passes z = 1.5.
+class KeyWalker : public game::RunCharacterAnimationController {
+public:
+    void FixedUpdate() override {
+        RunCharacterAnimationController::FixedUpdate();
+        const bool walk = engine::Input::GetKey(engine::KeyCode::UpArrow);
+        SetCurrentState(walk ? State::Walking : State::Idling);
+        if (walk) {
+            transform()->Translate({0, 0, speed * engine::Time::deltaTime()});
+        }
+        if (!announced_ && transform()->position().z >= 1.5f) {
+            announced_ = true;
+            engine::Log::Info("walker passed z=1.5");
+            game::EventManager::Instance()->TriggerEvent("Walker_Passed");
+        }
+    }
+
+private:
+    bool announced_ = false;
+};
+
+bool BuildWalkerStage(std::string&) {
+    engine::GameObject* root = engine::GameObject::Create("Stage");
+    engine::GameObject* walker = engine::GameObject::Create("Walker", root->transform());
+    walker->AddComponent<KeyWalker>()->speed = 2.0f;
+    return true;
+}
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetConsoleEnabled(false);
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("runner-sim-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder_);
+        engine::Log::SetConsoleEnabled(true);
+    }
+    std::filesystem::path WriteTimeline(const std::string& text) {
+        auto path = folder_ / "timeline.jsonl";
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::filesystem::path folder_;
+};
+
+constexpr const char* kHoldUp = R"({"t": 0.5, "event": "keyDown", "key": "Up"}
+{"t": 1.5, "event": "keyUp", "key": "Up"}
+)";
+
+TEST_F(SimulatorTest, TimelineDrivesTheStageAndTheTraceShowsTheMotion) {
+    app::SimulationOptions options;
+    options.timeline = WriteTimeline(kHoldUp);
+    options.seconds = 2.0;
+    options.watch = {"Stage/Walker"};
+    std::ostringstream trace;
+    std::string error;
+    auto summary = app::Simulate(options, BuildWalkerStage, &trace, error);
+    ASSERT_TRUE(summary) << error;
+
+    EXPECT_NEAR(summary->gameTime, 2.0, 1e-6);
+    EXPECT_EQ(summary->frames, 120);
+    ASSERT_EQ(summary->watched.size(), 1u);
+    // Held from the frame reaching 0.5 s to the frame reaching 1.5 s: 50 physics steps at 2 u/s.
+    EXPECT_NEAR(summary->watched[0].position.z, 2.0f, 0.05f);
+    EXPECT_EQ(summary->watched[0].state, "Idling");
+    EXPECT_EQ(summary->events, (std::map<std::string, int>{{"Walker_Passed", 1}}));
+
+    std::string frame40;  // t = 0.667: walking
+    std::string line;
+    std::istringstream lines(trace.str());
+    bool sawLog = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("{\"frame\":40,") && line.find("objects") != std::string::npos) {
+            frame40 = line;
+        }
+        sawLog = sawLog || line.find("\"log\":\"walker passed z=1.5\"") != std::string::npos;
+    }
+    EXPECT_NE(frame40.find("\"state\":\"Walking\""), std::string::npos) << frame40;
+    EXPECT_NE(frame40.find("\"path\":\"Stage/Walker\""), std::string::npos);
+    EXPECT_TRUE(sawLog);
+}
+
+TEST_F(SimulatorTest, SameInputsGiveAByteIdenticalTraceAndAnEventCanEndTheRun) {
+    app::SimulationOptions options;
+    options.timeline = WriteTimeline(kHoldUp);
+    options.seconds = 5.0;
+    options.untilEvent = "Walker_Passed";
+    options.watch = {"Stage/Walker", "Stage/Nobody"};
+    std::string traces[2];
+    for (std::string& text : traces) {
+        std::ostringstream trace;
+        std::string error;
+        auto summary = app::Simulate(options, BuildWalkerStage, &trace, error);
+        ASSERT_TRUE(summary) << error;
+        EXPECT_TRUE(summary->stoppedByEvent);
+        EXPECT_LT(summary->gameTime, 1.5) << "stopped in the frame of the event";
+        EXPECT_FALSE(summary->watched[1].found);
+        text = trace.str();
+    }
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST_F(SimulatorTest, UnreadableTimelineOrStageIsRefusedWithAClearMessage) {
+    app::SimulationOptions options;
+    options.timeline = WriteTimeline("{\"t\": 0, \"event\": \"keyDown\", \"key\": \"Upp\"}\n");
+    std::string error;
+    EXPECT_FALSE(app::Simulate(options, BuildWalkerStage, nullptr, error));
+    EXPECT_EQ(error, options.timeline->string() + ":1: unknown key \"Upp\"");
+
+    options.timeline.reset();
+    auto brokenStage = [](std::string& message) {
+        message = "stage.json: broken";
+        return false;
+    };
+    EXPECT_FALSE(app::Simulate(options, brokenStage, nullptr, error));
+    EXPECT_EQ(error, "stage.json: broken");
+}
+
+}  // namespace
