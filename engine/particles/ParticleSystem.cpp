@@ -1,0 +1,128 @@
+#include "engine/particles/ParticleSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/particles/ParticleModule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+constexpr float kGravity = 9.81f;
+}
+
+template <class Action>
+void ParticleSystem::ForEachSystem(bool withChildren, Action action) {
+    if (!withChildren) {
+        action(*this);
+        return;
+    }
+    for (ParticleSystem* system : GetComponentsInChildren<ParticleSystem>(true)) {
+        action(*system);
+    }
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForEachSystem(withChildren, [](ParticleSystem& system) {
+        if (!system.playing_ || !system.emitting_) {
+            system.time_ = 0.0f;
+            system.emissionDebt_ = 0.0f;
+        }
+        system.playing_ = true;
+        system.emitting_ = true;
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren) {
+    ForEachSystem(withChildren, [](ParticleSystem& system) {
+        system.playing_ = false;
+        system.emitting_ = false;
+    });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForEachSystem(withChildren, [](ParticleSystem& system) { system.particles_.clear(); });
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count; ++i) {
+        Birth();
+    }
+}
+
+void ParticleSystem::OnEnable() {
+    Component::OnEnable();
+    Runtime::Current().Module<ParticleModule>().Add(this);
+    if (!enabledBefore_) {
+        enabledBefore_ = true;
+        random_.Seed(randomSeed);
+        if (playOnAwake) {
+            Play(false);
+        }
+    }
+}
+
+void ParticleSystem::OnDisable() {
+    Component::OnDisable();
+    if (Runtime* runtime = Runtime::TryCurrent()) {
+        runtime->Module<ParticleModule>().Remove(this);
+    }
+}
+
+void ParticleSystem::Birth() {
+    if (static_cast<int>(particles_.size()) >= maxParticles) {
+        return;
+    }
+    // A uniform direction: a uniform height on the sphere and a uniform angle around it.
+    const float z = random_.Range(-1.0f, 1.0f);
+    const float angle = random_.Range(0.0f, 2.0f * math::kPi);
+    const float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    const Vec3 direction(ring * std::cos(angle), ring * std::sin(angle), z);
+    Particle particle;
+    particle.position = transform()->position();
+    particle.velocity = direction * startSpeed.Draw(random_);
+    particle.startLifetime = std::max(0.0f, startLifetime.Draw(random_));
+    particle.remainingLifetime = particle.startLifetime;
+    particle.size = startSize.Draw(random_);
+    particle.color = startColor;
+    particles_.push_back(particle);
+}
+
+void ParticleSystem::Simulate(float deltaTime) {
+    const Vec3 fall(0.0f, -kGravity * gravityModifier * deltaTime, 0.0f);
+    for (Particle& particle : particles_) {
+        particle.remainingLifetime -= deltaTime;
+        particle.velocity += fall;
+        particle.position += particle.velocity * deltaTime;
+    }
+    std::erase_if(particles_,
+                  [](const Particle& particle) { return particle.remainingLifetime <= 0.0f; });
+
+    if (!playing_) {
+        return;
+    }
+    if (emitting_) {
+        float emitTime = deltaTime;
+        time_ += deltaTime;
+        if (time_ >= duration) {
+            if (looping && duration > 0.0f) {
+                time_ = std::fmod(time_, duration);
+            } else {
+                emitTime -= time_ - duration;
+                time_ = duration;
+                emitting_ = false;
+            }
+        }
+        if (emissionEnabled && rateOverTime > 0.0f) {
+            emissionDebt_ += rateOverTime * std::max(0.0f, emitTime);
+            const float births = std::floor(emissionDebt_);
+            emissionDebt_ -= births;
+            Emit(static_cast<int>(births));
+        }
+    }
+    if (!emitting_ && particles_.empty()) {
+        playing_ = false;
+    }
+}
+
+}  // namespace engine
