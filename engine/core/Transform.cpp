@@ -10,6 +10,7 @@
 namespace engine {
 
 void Transform::MarkChanged() {
+    ++changeCount_;
     worldDirty_ = true;
     hasChanged_ = true;
     for (Transform* child : children_) {

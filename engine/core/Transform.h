@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     // Set whenever this transform or an ancestor changes; cleared by its users.
     bool hasChanged() const { return hasChanged_; }
     void SetHasChanged(bool changed) { hasChanged_ = changed; }
+    // Grows with every change to any transform, so that caches of world placements (the physics
+    // world) can tell at once whether anything moved since they last looked.
+    static std::uint64_t changeCount() { return changeCount_; }
 
 protected:
     bool CanBeDisabled() const override { return false; }
@@ -99,6 +103,7 @@ private:
     mutable Mat4 localToWorld_{1.0f};
     mutable bool worldDirty_ = true;
     bool hasChanged_ = true;
+    static inline std::uint64_t changeCount_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/physics/CharacterJoint.h"
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/World.h"
+
+namespace engine {
+
+CharacterJoint::~CharacterJoint() {
+    if (state_) {
+        if (physics_detail::World* world = physics_detail::CurrentWorld()) {
+            world->RemoveJoint(*this);
+        }
+    }
+}
+
+void CharacterJoint::OnEnable() {
+    Component::OnEnable();
+    if (physics_detail::World* world = physics_detail::CurrentWorld()) {
+        world->AddJoint(*this);
+    }
+}
+
+void CharacterJoint::OnDisable() {
+    Component::OnDisable();
+    if (state_) {
+        physics_detail::CurrentWorld()->RemoveJoint(*this);
+    }
+}
+
+void CharacterJoint::Changed() {
+    if (state_) {
+        physics_detail::CurrentWorld()->RebuildJoint(*this);
+    }
+}
+
+void CharacterJoint::SetConnectedBody(Rigidbody* body) {
+    connectedBody_ = body;
+    hasConnectedBody_ = body != nullptr;
+    Changed();
+}
+
+void CharacterJoint::SetAnchor(const Vec3& anchor) {
+    anchor_ = anchor;
+    Changed();
+}
+
+void CharacterJoint::SetAxis(const Vec3& axis) {
+    axis_ = axis;
+    Changed();
+}
+
+void CharacterJoint::SetSwingAxis(const Vec3& axis) {
+    swingAxis_ = axis;
+    Changed();
+}
+
+void CharacterJoint::SetLowTwistLimit(float degrees) {
+    lowTwistLimit_ = degrees;
+    Changed();
+}
+
+void CharacterJoint::SetHighTwistLimit(float degrees) {
+    highTwistLimit_ = degrees;
+    Changed();
+}
+
+void CharacterJoint::SetSwing1Limit(float degrees) {
+    swing1Limit_ = degrees;
+    Changed();
+}
+
+void CharacterJoint::SetSwing2Limit(float degrees) {
+    swing2Limit_ = degrees;
+    Changed();
+}
+
+void CharacterJoint::SetEnableCollision(bool enable) {
+    enableCollision_ = enable;
+    Changed();
+}
+
+}  // namespace engine

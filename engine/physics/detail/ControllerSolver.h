@@ -1,0 +1,118 @@
+#pragma once
+
+// Internal to engine/physics: the character controller's contact resolution in plain float
+// math, on obstacles gathered once per Move.
+
+#include "engine/math/Math.h"
+#include "engine/physics/Collision.h"
+
+#include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+struct ObstacleOwner {
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;
+};
+
+struct TriangleObstacle {
+    Vec3 a, b, c;
+    Vec3 normal;  // unit, from the winding
+    Vec3 lo, hi;
+    int owner;
+};
+
+struct BoxObstacle {
+    Vec3 center;
+    Mat3 axes;  // unit columns
+    Vec3 half;
+    Vec3 lo, hi;
+    int owner;
+};
+
+// A capsule between p0 and p1; a sphere when they coincide.
+struct CapsuleObstacle {
+    Vec3 p0, p1;
+    float radius;
+    Vec3 lo, hi;
+    int owner;
+};
+
+// One obstacle the capsule touched, with the deepest touch seen.
+struct Touch {
+    int owner;
+    Vec3 point;   // on the obstacle
+    Vec3 normal;  // toward the capsule
+    float depth;
+};
+
+// Gathered once per move and reused from move to move, so that moving allocates nothing.
+struct Obstacles {
+    std::vector<TriangleObstacle> triangles;
+    std::vector<BoxObstacle> boxes;
+    std::vector<CapsuleObstacle> capsules;
+    std::vector<ObstacleOwner> owners;
+    std::vector<Touch> touches;  // written by the solver
+
+    void Clear();
+    int AddOwner(Collider* collider, Rigidbody* rigidbody);
+    void AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, int owner);
+    void AddBox(const Vec3& center, const Mat3& axes, const Vec3& half, int owner);
+    void AddCapsule(const Vec3& p0, const Vec3& p1, float radius, int owner);
+};
+
+// Moves an upright capsule (a vertical segment of half length `halfSegment` around its center,
+// inflated by `radius`) through the obstacles. Penetrations are resolved one contact at a time:
+// walkable ground pushes straight up (no creeping down slopes), steep faces push horizontally
+// (no climbing them), ceilings push along their normal. When `stepTop` is above the feet,
+// upward-facing edges of obstacles whose top is no higher than stepTop are treated as ground,
+// which is how the capsule walks up ledges; such edges count as ground (Below).
+class ControllerSolver {
+public:
+    ControllerSolver(Obstacles& obstacles, float halfSegment, float radius, float cosSlope,
+                     float stepTop);
+
+    // The center after moving by `motion` from `center`.
+    Vec3 Move(const Vec3& center, const Vec3& motion);
+
+    CollisionFlags flags() const { return flags_; }
+    const std::vector<Touch>& touches() const { return obstacles_.touches; }
+
+private:
+    struct Contact {
+        Vec3 point;
+        Vec3 normal;
+        float distance;
+        float top;
+    };
+
+    void Resolve(Vec3& center);
+    bool TouchTriangle(const TriangleObstacle& t, const Vec3& center, Contact& out) const;
+    bool TouchBox(const BoxObstacle& box, const Vec3& center, Contact& out) const;
+    bool TouchCapsule(const CapsuleObstacle& capsule, const Vec3& center, Contact& out) const;
+    // Records the touch and returns how far to move the center.
+    Vec3 Respond(const Contact& contact, int owner);
+
+    Obstacles& obstacles_;
+    float halfSegment_;
+    float radius_;
+    float cosSlope_;
+    float stepTop_;
+    CollisionFlags flags_ = CollisionFlags::None;
+};
+
+// Closest points between segment p0-p1 and segment q0-q1; returns the squared distance.
+float ClosestSegmentSegment(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1,
+                            Vec3& onP, Vec3& onQ);
+Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
+// Closest points between segment p0-p1 and a triangle with unit normal n; zero when the segment
+// crosses the triangle.
+float ClosestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec3& b,
+                             const Vec3& c, const Vec3& n, Vec3& onSegment, Vec3& onTriangle);
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,261 @@
+#include "engine/core/GameObject.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/World.h"
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+
+namespace engine::physics_detail {
+namespace {
+
+// Rays end this far out when no maximum distance is given.
+constexpr float kFarDistance = 1e5f;
+
+class RayCallback : public btCollisionWorld::RayResultCallback {
+public:
+    struct Found {
+        Collider* collider;
+        float fraction;
+        btVector3 normal;
+    };
+
+    RayCallback(const World& world, int layerMask, bool all)
+        : world_(world), layerMask_(layerMask), all_(all) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* owner = static_cast<const Proxy*>(object->getUserPointer());
+        if (!owner) {
+            return false;
+        }
+        // A body's children may sit on different layers: they are checked one by one.
+        return owner->kind == ProxyKind::Body ||
+               Accept(static_cast<const ColliderState*>(owner)->collider);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                             bool normalInWorldSpace) override {
+        const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* collider = world_.ColliderOf(result.m_collisionObject, child);
+        if (!Accept(collider)) {
+            return m_closestHitFraction;
+        }
+        const btVector3 normal = normalInWorldSpace
+                                     ? result.m_hitNormalLocal
+                                     : result.m_collisionObject->getWorldTransform().getBasis() *
+                                           result.m_hitNormalLocal;
+        if (all_) {
+            auto it = std::find_if(found.begin(), found.end(),
+                                   [collider](const Found& f) { return f.collider == collider; });
+            if (it == found.end()) {
+                found.push_back({collider, result.m_hitFraction, normal});
+            } else if (result.m_hitFraction < it->fraction) {
+                *it = {collider, result.m_hitFraction, normal};
+            }
+            m_collisionObject = result.m_collisionObject;
+            return m_closestHitFraction;
+        }
+        if (!nearest.collider || result.m_hitFraction < nearest.fraction) {
+            nearest = {collider, result.m_hitFraction, normal};
+        }
+        m_closestHitFraction = result.m_hitFraction;
+        m_collisionObject = result.m_collisionObject;
+        return result.m_hitFraction;
+    }
+
+    Found nearest{nullptr, 1.0f, btVector3(0, 0, 0)};  // for the nearest hit, without allocating
+    std::vector<Found> found;
+
+private:
+    bool Accept(const Collider* collider) const {
+        return collider && ((layerMask_ >> LayerOf(*collider)) & 1) &&
+               (world_.queriesHitTriggers || !collider->isTrigger());
+    }
+
+    const World& world_;
+    int layerMask_;
+    bool all_;
+};
+
+struct AabbCollector : btBroadphaseAabbCallback {
+    btVector3 lo;
+    btVector3 hi;
+    std::vector<const btCollisionObject*>* objects;
+    bool process(const btBroadphaseProxy* proxy) override {
+        // Tree leaves (and controllers' boxes) are fattened; keep only objects whose boxes overlap.
+        if (TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi)) {
+            objects->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+        return true;
+    }
+};
+
+struct TriangleCollector : btTriangleCallback {
+    btTransform pose;
+    Obstacles* out;
+    int owner;
+    void processTriangle(btVector3* triangle, int, int) override {
+        out->AddTriangle(FromBt(pose * triangle[0]), FromBt(pose * triangle[1]),
+                         FromBt(pose * triangle[2]), owner);
+    }
+};
+
+Vec3 Column(const btMatrix3x3& basis, int i) {
+    return FromBt(basis.getColumn(i));
+}
+
+void AddShape(const btCollisionShape* shape, const btTransform& pose, int owner,
+              const btVector3& lo, const btVector3& hi, Obstacles& out) {
+    const Vec3 center = FromBt(pose.getOrigin());
+    const btMatrix3x3& basis = pose.getBasis();
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 half =
+                static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            out.AddBox(center, Mat3(Column(basis, 0), Column(basis, 1), Column(basis, 2)),
+                       FromBt(half), owner);
+            break;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.AddCapsule(center, center, static_cast<const btSphereShape*>(shape)->getRadius(),
+                           owner);
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            const Vec3 axis = Column(basis, capsule->getUpAxis()) * capsule->getHalfHeight();
+            out.AddCapsule(center - axis, center + axis, capsule->getRadius(), owner);
+            break;
+        }
+        case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE: {
+            // The query box in the mesh's frame; the scaled shape scales the triangles itself.
+            const btTransform inverse = pose.inverse();
+            const btVector3 middle = inverse * ((lo + hi) * btScalar(0.5));
+            const btVector3 extent = inverse.getBasis().absolute() * ((hi - lo) * btScalar(0.5));
+            TriangleCollector collector;
+            collector.pose = pose;
+            collector.out = &out;
+            collector.owner = owner;
+            static_cast<const btScaledBvhTriangleMeshShape*>(shape)->processAllTriangles(
+                &collector, middle - extent, middle + extent);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+bool World::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                    int layerMask) {
+    ++raycastCount;
+    const Vec3 unit = math::NormalizedOrZero(direction);
+    if (unit == Vec3(0.0f) || !(maxDistance > 0.0f)) {
+        return false;
+    }
+    Sync();
+    const float length = std::min(maxDistance, kFarDistance);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * length);
+    RayCallback callback(*this, layerMask, false);
+    dynamics_->rayTest(from, to, callback);
+    if (!callback.nearest.collider) {
+        return false;
+    }
+    const auto& found = callback.nearest;
+    hit.collider = found.collider;
+    hit.distance = found.fraction * length;
+    hit.point = origin + unit * hit.distance;
+    hit.normal = math::NormalizedOrZero(FromBt(found.normal));
+    return true;
+}
+
+std::vector<RaycastHit> World::RaycastAll(const Vec3& origin, const Vec3& direction,
+                                          float maxDistance, int layerMask) {
+    ++raycastCount;
+    std::vector<RaycastHit> hits;
+    const Vec3 unit = math::NormalizedOrZero(direction);
+    if (unit == Vec3(0.0f) || !(maxDistance > 0.0f)) {
+        return hits;
+    }
+    Sync();
+    const float length = std::min(maxDistance, kFarDistance);
+    RayCallback callback(*this, layerMask, true);
+    dynamics_->rayTest(ToBt(origin), ToBt(origin + unit * length), callback);
+    for (const auto& found : callback.found) {
+        RaycastHit hit;
+        hit.collider = found.collider;
+        hit.distance = found.fraction * length;
+        hit.point = origin + unit * hit.distance;
+        hit.normal = math::NormalizedOrZero(FromBt(found.normal));
+        hits.push_back(hit);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return hits;
+}
+
+void World::GatherObstacles(const CharacterController& controller, const Vec3& lo, const Vec3& hi,
+                            Obstacles& out) {
+    out.Clear();
+    const ColliderState* self = controller.state_;
+    if (!self) {
+        return;
+    }
+    std::vector<const btCollisionObject*>& objects = candidates_;
+    objects.clear();
+    AabbCollector collector;
+    collector.lo = ToBt(lo);
+    collector.hi = ToBt(hi);
+    collector.objects = &objects;
+    broadphase_->aabbTest(collector.lo, collector.hi, collector);
+    const int layer = LayerOf(controller);
+    for (const btCollisionObject* object : objects) {
+        const auto* proxy = static_cast<const Proxy*>(object->getUserPointer());
+        if (!proxy || object == self->object.get() || proxy->kind == ProxyKind::Trigger) {
+            continue;
+        }
+        if (proxy->kind == ProxyKind::Body) {
+            const auto* body = static_cast<const BodyState*>(proxy);
+            if (!LayersCollide(layer, body->rigidbody->gameObject()->layer())) {
+                continue;
+            }
+            const int count = body->compound->getNumChildShapes();
+            for (int i = 0; i < count; ++i) {
+                const int owner = out.AddOwner(
+                    body->children[static_cast<std::size_t>(i)]->collider, body->rigidbody);
+                AddShape(body->compound->getChildShape(i),
+                         object->getWorldTransform() * body->compound->getChildTransform(i), owner,
+                         collector.lo, collector.hi, out);
+            }
+            continue;
+        }
+        const auto* state = static_cast<const ColliderState*>(proxy);
+        if (proxy->kind == ProxyKind::Controller) {
+            // From the world's own record, as of that controller's last placement: cheaper than
+            // reaching through its object, Bullet's object and shape.
+            if (!LayersCollide(layer, state->layer)) {
+                continue;
+            }
+            const int owner = out.AddOwner(state->collider, nullptr);
+            const Vec3 half(0.0f, state->capsuleHalf, 0.0f);
+            out.AddCapsule(state->capsuleCenter - half, state->capsuleCenter + half,
+                           state->capsuleRadius, owner);
+            continue;
+        }
+        if (!LayersCollide(layer, LayerOf(*state->collider))) {
+            continue;
+        }
+        const int owner = out.AddOwner(state->collider, nullptr);
+        AddShape(object->getCollisionShape(), object->getWorldTransform(), owner, collector.lo,
+                 collector.hi, out);
+    }
+}
+
+}  // namespace engine::physics_detail

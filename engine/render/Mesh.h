@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/DataAsset.h"
+#include "engine/math/Bounds.h"
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// Triangle geometry shared by renderers and mesh colliders: vertex positions with optional
+// normals and uvs (one per vertex when present), and triangles as index triples.
+//
+// Setting the vertices recomputes the bounds; every change bumps `version()`, which users that
+// build their own data from a mesh (a mesh collider's tree) compare to notice it.
+class Mesh : public DataAsset {
+public:
+    const std::vector<Vec3>& vertices() const { return vertices_; }
+    void SetVertices(std::vector<Vec3> vertices);
+    const std::vector<Vec3>& normals() const { return normals_; }
+    void SetNormals(std::vector<Vec3> normals);
+    const std::vector<Vec2>& uvs() const { return uvs_; }
+    void SetUvs(std::vector<Vec2> uvs);
+    // Three indices into the vertices per triangle; a list whose length is not a multiple of
+    // three, or that names a missing vertex, is refused with a log line.
+    const std::vector<int>& triangles() const { return triangles_; }
+    void SetTriangles(std::vector<int> triangles);
+    int triangleCount() const { return static_cast<int>(triangles_.size() / 3); }
+
+    // Local bounds of the vertices, as of the last RecalculateBounds (or SetVertices).
+    const Bounds& bounds() const { return bounds_; }
+    void RecalculateBounds();
+    // Smooth normals: the area-weighted average of the faces around each vertex.
+    void RecalculateNormals();
+    void Clear();
+
+    std::uint64_t version() const { return version_; }
+
+private:
+    std::vector<Vec3> vertices_;
+    std::vector<Vec3> normals_;
+    std::vector<Vec2> uvs_;
+    std::vector<int> triangles_;
+    Bounds bounds_;
+    std::uint64_t version_ = 0;
+};
+
+}  // namespace engine
