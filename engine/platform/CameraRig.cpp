@@ -1,0 +1,154 @@
+#include "engine/platform/CameraRig.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+
+namespace engine {
+
+CameraPose VirtualCamera::State() const {
+    CameraPose pose;
+    pose.fieldOfView = fieldOfView;
+    pose.position = transform()->position();
+    pose.rotation = transform()->rotation();
+    if (const Transform* target = follow.get()) {
+        const Vec3 offset = followOffsetSpace == OffsetSpace::Target
+                                ? target->rotation() * followOffset
+                                : followOffset;
+        pose.position = target->position() + offset;
+    }
+    if (const Transform* target = lookAt.get()) {
+        const Vec3 toTarget = target->position() + lookAtOffset - pose.position;
+        if (glm::dot(toTarget, toTarget) > 1e-12f) {
+            pose.rotation = math::LookRotation(toTarget);
+        }
+    }
+    return pose;
+}
+
+void VirtualCamera::OnEnable() {
+    Component::OnEnable();
+    Runtime::Current().Module<CameraRigModule>().Add(this);
+}
+
+void VirtualCamera::OnDisable() {
+    Component::OnDisable();
+    Runtime::Current().Module<CameraRigModule>().Remove(this);
+}
+
+void CameraBrain::OnEnable() {
+    Component::OnEnable();
+    Runtime::Current().Module<CameraRigModule>().Add(this);
+}
+
+void CameraBrain::OnDisable() {
+    Component::OnDisable();
+    Runtime::Current().Module<CameraRigModule>().Remove(this);
+}
+
+void CameraBrain::UpdateView(VirtualCamera* best, float deltaTime) {
+    if (best && best != live_.get()) {
+        const bool cut =
+            !hasShown_ || defaultBlend.style == BlendStyle::Cut || defaultBlend.time <= 0.0f;
+        // A blend in progress is continued from what is on screen now, not from its source.
+        from_ = blending_ ? Ref<VirtualCamera>() : live_;
+        fromPose_ = pose_;
+        live_ = Ref<VirtualCamera>(best);
+        blend_ = defaultBlend;
+        blending_ = !cut;
+        blendElapsed_ = 0.0f;
+        deltaTime = 0.0f;
+    }
+    if (!live_) {
+        blending_ = false;
+        return;
+    }
+    const CameraPose target = live_->State();
+    if (!blending_) {
+        pose_ = target;
+        hasShown_ = true;
+        Apply();
+        return;
+    }
+    blendElapsed_ += deltaTime;
+    if (from_) {
+        fromPose_ = from_->State();
+    }
+    // Frame times summed in floats fall a hair short of the blend time; that counts as done.
+    const float t = math::Clamp01(blendElapsed_ / blend_.time + 1e-5f);
+    const float w = blend_.style == BlendStyle::Linear ? t : t * t * (3.0f - 2.0f * t);
+    pose_.position = glm::mix(fromPose_.position, target.position, w);
+    pose_.rotation = glm::slerp(fromPose_.rotation, target.rotation, w);
+    pose_.fieldOfView = math::LerpUnclamped(fromPose_.fieldOfView, target.fieldOfView, w);
+    if (t >= 1.0f) {
+        blending_ = false;
+        from_.Reset();
+    }
+    Apply();
+}
+
+void CameraBrain::Apply() {
+    transform()->SetPositionAndRotation(pose_.position, pose_.rotation);
+    if (auto* camera = GetComponent<Camera>()) {
+        camera->fieldOfView = pose_.fieldOfView;
+    }
+}
+
+CameraRigModule::CameraRigModule(Runtime& runtime)
+    : runtime_(runtime),
+      systemId_(runtime.AddSystem(FramePhase::AfterLateUpdate,
+                                  [this](float deltaTime) { Run(deltaTime); })) {}
+
+CameraRigModule::~CameraRigModule() {
+    runtime_.RemoveSystem(systemId_);
+}
+
+void CameraRigModule::Add(VirtualCamera* camera) {
+    Remove(camera);
+    camera->enabledStamp_ = nextStamp_++;
+    cameras_.emplace_back(camera);
+}
+
+void CameraRigModule::Remove(VirtualCamera* camera) {
+    std::erase_if(cameras_, [camera](const Ref<VirtualCamera>& entry) {
+        return !entry || entry.get() == camera;
+    });
+}
+
+void CameraRigModule::Add(CameraBrain* brain) {
+    Remove(brain);
+    brains_.emplace_back(brain);
+}
+
+void CameraRigModule::Remove(CameraBrain* brain) {
+    std::erase_if(
+        brains_, [brain](const Ref<CameraBrain>& entry) { return !entry || entry.get() == brain; });
+}
+
+VirtualCamera* CameraRigModule::Best() const {
+    VirtualCamera* best = nullptr;
+    for (const Ref<VirtualCamera>& entry : cameras_) {
+        VirtualCamera* camera = entry.get();
+        if (!camera) {
+            continue;
+        }
+        if (!best || camera->priority > best->priority ||
+            (camera->priority == best->priority && camera->enabledStamp_ > best->enabledStamp_)) {
+            best = camera;
+        }
+    }
+    return best;
+}
+
+void CameraRigModule::Run(float deltaTime) {
+    VirtualCamera* best = Best();
+    // Brains only write their own transforms, so the list cannot change during the pass.
+    for (const Ref<CameraBrain>& brain : brains_) {
+        if (brain) {
+            brain->UpdateView(best, deltaTime);
+        }
+    }
+}
+
+}  // namespace engine

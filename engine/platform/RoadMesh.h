@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Material;
+class Mesh;
+class MeshFilter;
+class MeshRenderer;
+class PathCreator;
+
+// Builds a road (a flat band with thickness) along a PathCreator's path into one mesh shown by
+// a mesh-holder child: the first child of this object when there is one, else a new child named
+// "Road Mesh Holder". The holder gets a MeshFilter and a MeshRenderer when it lacks them; the
+// mesh asset is made once and refilled by every rebuild.
+//
+// The mesh, in the holder's local space: per path sample a cross-section of width `roadWidth`
+// centred on the path, `thickness` deep; top faces face the surface up, the underside faces down,
+// the sides face outward (front faces wind so that cross(b − a, c − a) points out, which is what
+// ray casts and mesh colliders hit). Eight triangles join each pair of neighbouring samples.
+// Surface up is world up when `flattenSurface` is set, else the path's normal. Uvs run 0..1
+// across the road and 0..1 along its length; the road material's main-texture tiling becomes
+// (1, textureTiling), so the texture repeats `textureTiling` times along the road.
+//
+// The renderer draws the whole mesh with `roadMaterial`: Mesh has no submeshes yet, so
+// `undersideMaterial` is kept for the renderer that will draw the underside and sides with it.
+//
+// Rebuilds run at Start, on a designer change (OnValidate), whenever the path raises
+// pathUpdated while this component is enabled, and on TriggerUpdate(). Rebuild() is the step
+// subclasses extend (calling the base first), e.g. to hand the fresh mesh to a collider.
+class RoadMeshCreator : public Component {
+public:
+    static constexpr const char* kHolderName = "Road Mesh Holder";
+
+    Ref<PathCreator> pathCreator;
+    float roadWidth = 0.4f;
+    float thickness = 0.15f;
+    bool flattenSurface = false;
+    Ref<Material> roadMaterial;
+    Ref<Material> undersideMaterial;
+    float textureTiling = 1.0f;
+
+    // The mesh the latest rebuild filled; none before the first rebuild.
+    Mesh* roadMesh() const { return mesh_.get(); }
+    // The holder the latest rebuild used; none before the first rebuild.
+    GameObject* meshHolder() const;
+
+    // The path changed: rebuild now.
+    void TriggerUpdate();
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnValidate() override;
+
+protected:
+    // Refills the road mesh from the path; without a path (or one with fewer than two samples)
+    // the mesh is left as it was.
+    virtual void Rebuild();
+
+private:
+    void Subscribe();
+    void Unsubscribe();
+
+    Ref<Mesh> mesh_;
+    Ref<MeshFilter> filter_;
+    Ref<PathCreator> subscribed_;
+};
+
+}  // namespace engine

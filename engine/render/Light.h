@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/math/Math.h"
+
+namespace engine {
+
+// A light source. Directional lights shine along `forward()` everywhere; point and spot lights
+// reach `range` units from their position, spot lights within `spotAngle` degrees (full cone).
+class Light : public Component {
+public:
+    enum class Type { Spot, Directional, Point };
+
+    Type type = Type::Directional;
+    Color color = Color::White();
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+
+    // The unit direction the light shines in: its transform's forward axis.
+    Vec3 forward() const;
+};
+
+}  // namespace engine

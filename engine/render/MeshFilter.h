@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// Gives its object's mesh renderer (and mesh colliders that ask) the mesh to draw. The mesh is
+// shared: several filters may name one mesh asset.
+class MeshFilter : public Component {
+public:
+    Mesh* sharedMesh() const { return sharedMesh_.get(); }
+    void SetSharedMesh(Mesh* mesh) { sharedMesh_ = Ref<Mesh>(mesh); }
+
+private:
+    Ref<Mesh> sharedMesh_;
+};
+
+}  // namespace engine

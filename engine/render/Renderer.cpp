@@ -1,0 +1,48 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+void Renderer::SetSharedMaterial(Material* material) {
+    sharedMaterial_ = Ref<Material>(material);
+}
+
+Material* Renderer::material() {
+    if (instance_ && instance_ == sharedMaterial_) {
+        return instance_.get();
+    }
+    Material* shared = sharedMaterial_.get();
+    if (!shared) {
+        return nullptr;
+    }
+    Material* copy = Material::CreateCopy(*shared);
+    copy->SetName(shared->name() + " (Instance)");
+    instance_ = Ref<Material>(copy);
+    sharedMaterial_ = instance_;
+    return copy;
+}
+
+Renderer* FindFirstRenderer(const GameObject* object) {
+    return object ? object->GetComponentInChildren<Renderer>() : nullptr;
+}
+
+Bounds TransformBounds(const Bounds& local, const Mat4& localToWorld) {
+    const Vec3 lo = local.min();
+    const Vec3 hi = local.max();
+    Bounds out;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                     (corner & 4) ? hi.z : lo.z);
+        const Vec3 world = Vec3(localToWorld * Vec4(p, 1.0f));
+        if (corner == 0) {
+            out = Bounds(world, Vec3(0.0f));
+        } else {
+            out.Encapsulate(world);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/math/Bounds.h"
+#include "engine/render/HideFlags.h"
+
+namespace engine {
+
+class GameObject;
+class Material;
+
+// Base of everything that draws an object: mesh, text and particle renderers. Holds the shared
+// material and the per-object instance.
+//
+// `material()` gives the object its own copy of the shared material on first access (named
+// "<name> (Instance)") and makes that copy the shared material from then on, so changes through
+// it leave other objects alone. A shared material set later replaces it, and the next
+// `material()` copies again. Instances are data assets like any material: they stay until
+// destroyed or until the runtime shuts down, since other renderers may have been given them.
+class Renderer : public Component {
+public:
+    Material* sharedMaterial() const { return sharedMaterial_.get(); }
+    void SetSharedMaterial(Material* material);
+    // The object's own material instance, made on first access; none without a shared material.
+    Material* material();
+    void SetMaterial(Material* material) { SetSharedMaterial(material); }
+
+    HideFlags hideFlags() const { return hideFlags_; }
+    void SetHideFlags(HideFlags flags) { hideFlags_ = flags; }
+
+    // World-space box around what the renderer draws; cameras cull with it.
+    virtual Bounds bounds() const = 0;
+
+private:
+    Ref<Material> sharedMaterial_;
+    Ref<Material> instance_;
+    HideFlags hideFlags_ = HideFlags::None;
+};
+
+// The first renderer on `object` or its active descendants (depth first), or none.
+Renderer* FindFirstRenderer(const GameObject* object);
+
+// A local box carried into world space by a matrix: the box around its eight moved corners.
+Bounds TransformBounds(const Bounds& local, const Mat4& localToWorld);
+
+}  // namespace engine

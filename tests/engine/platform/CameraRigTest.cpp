@@ -1,0 +1,132 @@
+#include "engine/core/GameObject.h"
+#include "engine/platform/CameraRig.h"
+#include "engine/render/Camera.h"
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+using engine::CameraBrain;
+using engine::GameObject;
+using engine::Vec3;
+using engine::VirtualCamera;
+using testing_support::TestContext;
+
+namespace {
+
+void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class CameraRigTest : public ::testing::Test {
+protected:
+    CameraRigTest() {
+        GameObject* main = GameObject::Create("Main Camera");
+        main->SetTag(engine::Camera::kMainCameraTag);
+        camera = main->AddComponent<engine::Camera>();
+        brain = main->AddComponent<CameraBrain>();
+    }
+
+    VirtualCamera* Virtual(const char* name, const Vec3& position, int priority,
+                           float fieldOfView = 60.0f) {
+        GameObject* object = GameObject::Create(name);
+        object->transform()->SetPosition(position);
+        auto* vcam = object->AddComponent<VirtualCamera>();
+        vcam->priority = priority;
+        vcam->fieldOfView = fieldOfView;
+        return vcam;
+    }
+
+    Vec3 shown() const { return brain->transform()->position(); }
+
+    TestContext context;
+    engine::Camera* camera;
+    CameraBrain* brain;
+};
+
+TEST_F(CameraRigTest, HighestPriorityGoesLiveAtOnceAtFirst) {
+    Virtual("Low", {0, 0, 0}, 5);
+    VirtualCamera* high = Virtual("High", {10, 0, 0}, 20, 40.0f);
+    Virtual("Middle", {20, 0, 0}, 10);
+    context.Step();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), high);
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(shown(), {10, 0, 0});
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40.0f);
+}
+
+TEST_F(CameraRigTest, EqualPrioritiesGoToTheMostRecentlyEnabled) {
+    brain->defaultBlend.time = 0.0f;
+    VirtualCamera* a = Virtual("A", {0, 0, 0}, 10);
+    VirtualCamera* b = Virtual("B", {5, 0, 0}, 10);
+    context.Step();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    context.Step();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), a);
+    ExpectNear(shown(), {0, 0, 0});  // blend time 0 cuts
+    b->gameObject()->SetActive(false);
+    b->gameObject()->SetActive(true);
+    context.Step();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+}
+
+TEST_F(CameraRigTest, DisablingTheLiveCameraBlendsToTheNextOverTwoSeconds) {
+    Virtual("Wide", {0, 0, 0}, 10, 60.0f);
+    VirtualCamera* close = Virtual("Close", {10, 0, 0}, 20, 30.0f);
+    context.Step();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), close);
+
+    close->SetEnabled(false);
+    context.Step();
+    EXPECT_TRUE(brain->IsBlending());
+    ExpectNear(shown(), {10, 0, 0});  // the blend starts where the view was
+    context.Step(60);                 // 1 s: the ease in-out curve is at one half
+    ExpectNear(shown(), {5, 0, 0});
+    EXPECT_NEAR(camera->fieldOfView, 45.0f, 1e-2f);
+    context.Step(15);  // 1.25 s: past half, eased: 3t² − 2t³ at t = 0.625
+    ExpectNear(shown(), {10.0f * (1.0f - 0.68359375f), 0, 0});
+    context.Step(45);
+    EXPECT_FALSE(brain->IsBlending());
+    ExpectNear(shown(), {0, 0, 0});
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
+}
+
+TEST_F(CameraRigTest, ASwitchDuringABlendContinuesFromTheShownPose) {
+    Virtual("A", {0, 0, 0}, 10);
+    VirtualCamera* b = Virtual("B", {10, 0, 0}, 20);
+    context.Step();
+    b->SetEnabled(false);
+    context.Step(61);
+    const Vec3 midway = shown();
+    Virtual("C", {0, 10, 0}, 30);
+    context.Step();
+    ExpectNear(shown(), midway);
+    context.Step(120);
+    ExpectNear(shown(), {0, 10, 0});
+}
+
+TEST_F(CameraRigTest, FollowAndLookAtPlaceTheView) {
+    GameObject* runner = GameObject::Create("Runner");
+    runner->transform()->SetPosition({0, 0, 50});
+    runner->transform()->SetEulerAngles({0, 90, 0});
+    VirtualCamera* chase = Virtual("Chase", {0, 0, 0}, 10);
+    chase->follow = runner->transform();
+    chase->followOffset = {0, 3, -6};
+    chase->lookAt = runner->transform();
+    chase->lookAtOffset = {0, 1, 0};
+    context.Step();
+    ExpectNear(shown(), {0, 3, 44});
+    ExpectNear(brain->transform()->forward(), glm::normalize(Vec3(0, -2, 6)));
+
+    chase->followOffsetSpace = VirtualCamera::OffsetSpace::Target;  // turns with the runner
+    context.Step();
+    ExpectNear(shown(), {-6, 3, 50});
+    runner->transform()->SetPosition({0, 0, 60});
+    context.Step();
+    ExpectNear(shown(), {-6, 3, 60});
+}
+
+}  // namespace
