@@ -1,8 +1,11 @@
 #include "app/DemoScene.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/scene/StageLinter.h"
+#include "game/GameComponents.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +21,19 @@ int main(int argc, char** argv) {
         "demo", "Run the headless demo scene: a character walks, runs and reaches the finish.");
     (void)demo;
 
+    std::string stage;
+    CLI::App* lint = cli.add_subcommand(
+        "lint", "Check a stage file: errors and what the game would skip; status 1 on errors.");
+    lint->add_option("STAGE", stage, "the stage file")->required();
+
     CLI11_PARSE(cli, argc, argv);
+
+    if (*lint) {
+        game::RegisterGameComponents();
+        const engine::LintReport report = engine::LintStage(stage);
+        std::fputs(report.Format().c_str(), stdout);
+        return report.HasErrors() ? 1 : 0;
+    }
 
     const std::filesystem::path dataFolder =
         dataDir.empty() ? engine::DataFolder() : std::filesystem::path(dataDir);

@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimatorModule.h"
 #include "engine/core/Runtime.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <utility>
@@ -320,6 +321,12 @@ bool Animator::TryTransitions(int first, int count, bool fromAnyState) {
         return true;
     }
     return false;
+}
+
+void RegisterAnimator(ComponentRegistry& registry) {
+    registry.Add<Animator>("Animator")
+        .Property("controller", &Animator::controller, &Animator::SetController)
+        .Property("speed", &Animator::speed, &Animator::SetSpeed);
 }
 
 }  // namespace engine

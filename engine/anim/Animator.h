@@ -12,6 +12,7 @@
 namespace engine {
 
 class AnimatorModule;
+class ComponentRegistry;
 
 // Where layer 0 of an animator stands. The default value (nameHash 0) means nothing plays.
 struct AnimatorStateInfo {
@@ -131,6 +132,9 @@ private:
     float speed_ = 1.0f;
     int moduleSlot_ = -1;
 };
+
+// Registers Animator for stage files: "controller" (an AnimatorController asset) and "speed".
+void RegisterAnimator(ComponentRegistry& registry);
 
 constexpr int Animator::StringToHash(std::string_view name) {
     if (name.empty()) {

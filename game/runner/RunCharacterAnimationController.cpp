@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "game/core/EventManager.h"
 #include "game/core/EventNames.h"
 
@@ -231,6 +232,19 @@ void RunCharacterAnimationController::BeHappy() {
 
 void RunCharacterAnimationController::BeDisappointed() {
     SetAnimatorBool(AnimatorParam_IsDisappointed, true);
+}
+
+void RegisterRunCharacterAnimationController(engine::ComponentRegistry& registry) {
+    std::vector<std::pair<std::string, State>> names;
+    for (int value = static_cast<int>(State::None); value <= static_cast<int>(State::StageBonusEnd);
+         ++value) {
+        names.emplace_back(ToString(static_cast<State>(value)), static_cast<State>(value));
+    }
+    registry.AddEnum<State>("RunCharacterAnimationController.State", names);
+    registry.Add<RunCharacterAnimationController>("RunCharacterAnimationController")
+        .Field("speed", &RunCharacterAnimationController::speed)
+        .Field("angularSpeed", &RunCharacterAnimationController::angularSpeed)
+        .Requires<engine::Animator>();
 }
 
 }  // namespace game

@@ -7,7 +7,8 @@
 
 namespace engine {
 class Animator;
-}
+class ComponentRegistry;
+}  // namespace engine
 
 namespace game {
 
@@ -99,5 +100,8 @@ private:
 
 // The state's name as the code spells it ("Idling", "Finish").
 const char* ToString(RunCharacterAnimationController::State state);
+
+// Registers the State names and the component ("speed", "angularSpeed"; needs an Animator).
+void RegisterRunCharacterAnimationController(engine::ComponentRegistry& registry);
 
 }  // namespace game

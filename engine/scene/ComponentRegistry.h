@@ -1,0 +1,480 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/DataAsset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Color.h"
+#include "engine/scene/FieldValue.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class ComponentRegistry;
+class JsonReader;
+
+// The names of an enumeration's values, as stage files spell them.
+class EnumTable {
+public:
+    EnumTable(std::string name, std::vector<std::pair<std::string, int>> entries)
+        : name_(std::move(name)), entries_(std::move(entries)) {}
+
+    const std::string& name() const { return name_; }
+    const std::vector<std::pair<std::string, int>>& entries() const { return entries_; }
+    std::optional<int> ValueOf(std::string_view name) const;
+
+private:
+    std::string name_;
+    std::vector<std::pair<std::string, int>> entries_;
+};
+
+// The type a reference field points at; `accepts` tells whether an object may be its target.
+struct ReferenceTarget {
+    std::type_index type = typeid(void);
+    bool (*accepts)(const Object*) = nullptr;
+};
+
+// One designer field of a component type: its name, the kind of its values (of each element, for
+// arrays) and how to read and write it on a component of the type that declares it.
+struct FieldDescription {
+    std::string name;
+    FieldKind kind = FieldKind::Bool;
+    bool isArray = false;
+    const EnumTable* enumTable = nullptr;
+    ReferenceTarget target;
+    // The linter warns when the field is left empty; loading accepts it.
+    bool required = false;
+    std::function<FieldValue(const Component&)> get;
+    std::function<void(Component&, const FieldValue&)> set;
+};
+
+// A mark on a component type that it needs another component beside it on the same object.
+struct ComponentRequirement {
+    std::type_index type;
+    bool (*satisfiedBy)(const Component&);
+};
+
+// A registered component type: its name, its registered base, a factory and its designer fields.
+class ComponentType {
+public:
+    const std::string& name() const { return name_; }
+    const ComponentType* base() const { return base_; }
+    std::type_index type() const { return type_; }
+    // Fields declared by this exact type, in declaration order.
+    const std::vector<FieldDescription>& declaredFields() const { return fields_; }
+    // Every field a component of this type has: the base-most type's first.
+    std::vector<const FieldDescription*> AllFields() const;
+    const FieldDescription* FindField(std::string_view name) const;
+    // This type or one of its registered bases is `other`.
+    bool IsA(const ComponentType& other) const;
+    // Categories are inherited: a type is in its bases' categories too.
+    bool InCategory(std::string_view category) const;
+    // Own marks and inherited ones.
+    std::vector<ComponentRequirement> Requirements() const;
+    // Stage files may add it: false for abstract types and for Transform.
+    bool addable() const { return addable_; }
+    std::unique_ptr<Component> Create() const;
+    // A default-constructed instance, never attached to an object, made on first use; null for
+    // abstract types. Source of field defaults and of the type checks of references.
+    const Component* Prototype() const;
+    // The value the field has on a new component (its member's initialiser); none for abstract
+    // types.
+    std::optional<FieldValue> DefaultValue(const FieldDescription& field) const;
+
+private:
+    friend class ComponentRegistry;
+    template <class T>
+    friend class ComponentTypeBuilder;
+
+    ComponentType(std::string name, const ComponentType* base, std::type_index type)
+        : name_(std::move(name)), base_(base), type_(type) {}
+
+    std::string name_;
+    const ComponentType* base_;
+    std::type_index type_;
+    std::function<std::unique_ptr<Component>()> factory_;
+    bool addable_ = false;
+    std::vector<FieldDescription> fields_;
+    std::vector<ComponentRequirement> requirements_;
+    std::vector<std::string> categories_;
+    mutable std::unique_ptr<Component> prototype_;
+};
+
+// Builds one asset from its stage-file entry (an object that also holds "type" and "name"),
+// reporting problems through the reader; null when the entry is unusable.
+using AssetParser = std::function<std::unique_ptr<DataAsset>(JsonReader& entry)>;
+
+struct AssetKind {
+    std::string name;
+    std::type_index type;
+    AssetParser parse;
+};
+
+namespace detail {
+
+template <class M, class = void>
+struct FieldTraits;
+
+template <class M, FieldKind K>
+struct PlainTraits {
+    static constexpr FieldKind kind = K;
+    static constexpr bool isArray = false;
+    using Target = void;
+    static FieldValue ToValue(const M& value) { return FieldValue{value}; }
+    static M FromValue(const FieldValue& value) {
+        const M* held = std::get_if<M>(&value.data);
+        return held ? *held : M{};
+    }
+};
+
+template <>
+struct FieldTraits<bool> : PlainTraits<bool, FieldKind::Bool> {};
+template <>
+struct FieldTraits<int> : PlainTraits<int, FieldKind::Int> {};
+template <>
+struct FieldTraits<float> : PlainTraits<float, FieldKind::Float> {};
+template <>
+struct FieldTraits<std::string> : PlainTraits<std::string, FieldKind::String> {};
+template <>
+struct FieldTraits<Vec2> : PlainTraits<Vec2, FieldKind::Vec2> {};
+template <>
+struct FieldTraits<Vec3> : PlainTraits<Vec3, FieldKind::Vec3> {};
+template <>
+struct FieldTraits<Vec4> : PlainTraits<Vec4, FieldKind::Vec4> {};
+
+// Colours travel as Vec4 (r, g, b, a).
+template <>
+struct FieldTraits<Color> {
+    static constexpr FieldKind kind = FieldKind::Color;
+    static constexpr bool isArray = false;
+    using Target = void;
+    static FieldValue ToValue(const Color& value) { return FieldValue{value.ToVec4()}; }
+    static Color FromValue(const FieldValue& value) {
+        const Vec4* held = std::get_if<Vec4>(&value.data);
+        return held ? Color(*held) : Color();
+    }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr FieldKind kind = FieldKind::Enum;
+    static constexpr bool isArray = false;
+    using Target = void;
+    static FieldValue ToValue(const E& value) { return FieldValue{static_cast<int>(value)}; }
+    static E FromValue(const FieldValue& value) {
+        const int* held = std::get_if<int>(&value.data);
+        return static_cast<E>(held ? *held : 0);
+    }
+};
+
+template <class T>
+constexpr FieldKind ReferenceKind() {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return FieldKind::ObjectRef;
+    } else if constexpr (std::is_same_v<T, Transform>) {
+        return FieldKind::TransformRef;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        return FieldKind::ComponentRef;
+    } else {
+        static_assert(std::is_base_of_v<DataAsset, T>, "references point at objects or assets");
+        return FieldKind::AssetRef;
+    }
+}
+
+template <class T>
+T* ReferenceFrom(const FieldValue& value) {
+    Object* const* held = std::get_if<Object*>(&value.data);
+    return held && *held ? dynamic_cast<T*>(*held) : nullptr;
+}
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static constexpr FieldKind kind = ReferenceKind<T>();
+    static constexpr bool isArray = false;
+    using Target = T;
+    static FieldValue ToValue(const Ref<T>& ref) {
+        return FieldValue{static_cast<Object*>(ref.get())};
+    }
+    static Ref<T> FromValue(const FieldValue& value) { return Ref<T>(ReferenceFrom<T>(value)); }
+};
+
+// Raw pointers appear only as property getter and setter types.
+template <class T>
+struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr FieldKind kind = ReferenceKind<T>();
+    static constexpr bool isArray = false;
+    using Target = T;
+    static FieldValue ToValue(T* object) { return FieldValue{static_cast<Object*>(object)}; }
+    static T* FromValue(const FieldValue& value) { return ReferenceFrom<T>(value); }
+};
+
+template <class M>
+struct FieldTraits<std::vector<M>> {
+    using Element = FieldTraits<M>;
+    static_assert(!Element::isArray, "arrays of arrays are not designer fields");
+    static constexpr FieldKind kind = Element::kind;
+    static constexpr bool isArray = true;
+    using Target = typename Element::Target;
+    static FieldValue ToValue(const std::vector<M>& values) {
+        FieldValue::Array out;
+        out.reserve(values.size());
+        for (const M& value : values) {
+            out.push_back(Element::ToValue(value));
+        }
+        return FieldValue{std::move(out)};
+    }
+    static std::vector<M> FromValue(const FieldValue& value) {
+        std::vector<M> out;
+        if (const auto* held = std::get_if<FieldValue::Array>(&value.data)) {
+            out.reserve(held->size());
+            for (const FieldValue& element : *held) {
+                out.push_back(Element::FromValue(element));
+            }
+        }
+        return out;
+    }
+};
+
+template <class M>
+struct ElementType {
+    using type = M;
+};
+template <class M>
+struct ElementType<std::vector<M>> {
+    using type = M;
+};
+template <class M>
+using ElementOf = typename ElementType<M>::type;
+
+}  // namespace detail
+
+// Describes the designer fields of component type T, in declaration order:
+//   registry.Add<Mover>("Mover").Field("speed", &Mover::speed).Required() ...
+// Defaults are never restated: they are read from a default-constructed T.
+template <class T>
+class ComponentTypeBuilder {
+public:
+    ComponentTypeBuilder(ComponentRegistry& registry, ComponentType& type)
+        : registry_(registry), type_(type) {}
+
+    // A public data member declared by T itself (inherited fields belong to the base's entry).
+    template <class M, class C>
+    ComponentTypeBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_same_v<C, T>, "register a field with the type that declares it");
+        using Traits = detail::FieldTraits<M>;
+        FieldDescription field = Describe<M>(std::move(name));
+        field.get = [member](const Component& component) {
+            return Traits::ToValue(static_cast<const T&>(component).*member);
+        };
+        field.set = [member](Component& component, const FieldValue& value) {
+            static_cast<T&>(component).*member = Traits::FromValue(value);
+        };
+        return Append(std::move(field));
+    }
+
+    // A value behind a getter and a setter declared by T (the setter runs on load and on copy).
+    template <class R, class A, class C1, class C2>
+    ComponentTypeBuilder& Property(std::string name, R (C1::*getter)() const,
+                                   void (C2::*setter)(A)) {
+        static_assert(std::is_same_v<C1, T> && std::is_same_v<C2, T>,
+                      "register a property with the type that declares it");
+        using M = std::remove_cvref_t<R>;
+        using Traits = detail::FieldTraits<M>;
+        FieldDescription field = Describe<M>(std::move(name));
+        field.get = [getter](const Component& component) {
+            return Traits::ToValue((static_cast<const T&>(component).*getter)());
+        };
+        field.set = [setter](Component& component, const FieldValue& value) {
+            (static_cast<T&>(component).*setter)(Traits::FromValue(value));
+        };
+        return Append(std::move(field));
+    }
+
+    // Marks the last field: the linter warns when it is left empty.
+    ComponentTypeBuilder& Required() {
+        Last().required = true;
+        return *this;
+    }
+    // Marks the last field, a GameObject reference, as one that must name a template.
+    ComponentTypeBuilder& AsTemplate() {
+        Retag(FieldKind::ObjectRef, FieldKind::TemplateRef,
+              "AsTemplate() needs a GameObject field");
+        return *this;
+    }
+    // The linter warns when an object has this component without an Other beside it.
+    template <class Other>
+    ComponentTypeBuilder& Requires() {
+        static_assert(std::is_base_of_v<Component, Other>);
+        type_.requirements_.push_back({std::type_index(typeid(Other)), [](const Component& c) {
+                                           return dynamic_cast<const Other*>(&c) != nullptr;
+                                       }});
+        return *this;
+    }
+    // Puts the type (and the types derived from it) in a category that rules look for, such as
+    // "collider".
+    ComponentTypeBuilder& Category(std::string category) {
+        type_.categories_.push_back(std::move(category));
+        return *this;
+    }
+
+private:
+    template <class M>
+    FieldDescription Describe(std::string name);
+    ComponentTypeBuilder& Append(FieldDescription field);
+    FieldDescription& Last() {
+        if (type_.fields_.empty()) {
+            throw std::logic_error("'" + type_.name_ + "': a field mark needs a field before it");
+        }
+        return type_.fields_.back();
+    }
+    void Retag(FieldKind from, FieldKind to, const char* message) {
+        FieldDescription& field = Last();
+        if (field.kind != from) {
+            throw std::logic_error("'" + type_.name_ + "." + field.name + "': " + message);
+        }
+        field.kind = to;
+    }
+
+    ComponentRegistry& registry_;
+    ComponentType& type_;
+};
+
+// Every component type, enumeration and asset kind that stage files may name, plus the settings
+// that the stage rules read (the game's tag list). Registration happens once at start-up through
+// explicit per-library lists (RegisterEngineComponents, game::RegisterGameComponents), so that a
+// static library's self-registering objects cannot be dropped by the linker. Mistakes in a
+// registration (a duplicate name, an unregistered base or enumeration) throw std::logic_error.
+class ComponentRegistry {
+public:
+    // The registry of the app and the tests.
+    static ComponentRegistry& Global();
+
+    ComponentRegistry() = default;
+    ComponentRegistry(const ComponentRegistry&) = delete;
+    ComponentRegistry& operator=(const ComponentRegistry&) = delete;
+
+    // Registers T under `name`; Base must be Component or a registered type.
+    template <class T, class Base = Component>
+    ComponentTypeBuilder<T> Add(std::string name);
+
+    // Registers the value names of E; needed before a field of type E is described.
+    template <class E>
+    void AddEnum(std::string name, const std::vector<std::pair<std::string, E>>& entries);
+
+    // Registers an asset kind of type T, built by `parse` from its stage-file entry.
+    template <class T>
+    void AddAssetKind(std::string name, AssetParser parse) {
+        static_assert(std::is_base_of_v<DataAsset, T>);
+        AddAssetKind(std::move(name), std::type_index(typeid(T)), std::move(parse));
+    }
+
+    // Runs `registration` the first time `module` is named; later calls do nothing, so the
+    // registration lists may be called by every test and by the app.
+    void RegisterModule(std::string_view module,
+                        const std::function<void(ComponentRegistry&)>& registration);
+
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType* Find(std::type_index type) const;
+    const EnumTable* FindEnum(std::type_index type) const;
+    const AssetKind* FindAssetKind(std::string_view name) const;
+    // The registered name of a component or asset type, for messages.
+    std::string NameOf(std::type_index type) const;
+    // Some registered type is in the category.
+    bool HasCategory(std::string_view category) const;
+
+    // The tags objects may carry; empty means any.
+    void SetKnownTags(std::vector<std::string> tags) { knownTags_ = std::move(tags); }
+    const std::vector<std::string>& knownTags() const { return knownTags_; }
+
+private:
+    ComponentType& AddType(std::string name, std::type_index type, std::type_index base);
+    void AddAssetKind(std::string name, std::type_index type, AssetParser parse);
+
+    std::vector<std::unique_ptr<ComponentType>> types_;
+    std::map<std::type_index, std::unique_ptr<EnumTable>> enums_;
+    std::vector<AssetKind> assetKinds_;
+    std::set<std::string, std::less<>> modules_;
+    std::vector<std::string> knownTags_;
+};
+
+template <class T, class Base>
+ComponentTypeBuilder<T> ComponentRegistry::Add(std::string name) {
+    static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<Base, T>);
+    static_assert(std::is_base_of_v<Component, Base>);
+    ComponentType& type =
+        AddType(std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)));
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+        type.factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        type.addable_ = !std::is_same_v<T, Transform>;
+    }
+    return ComponentTypeBuilder<T>(*this, type);
+}
+
+template <class E>
+void ComponentRegistry::AddEnum(std::string name,
+                                const std::vector<std::pair<std::string, E>>& entries) {
+    static_assert(std::is_enum_v<E>);
+    std::vector<std::pair<std::string, int>> values;
+    for (const auto& [valueName, value] : entries) {
+        values.emplace_back(valueName, static_cast<int>(value));
+    }
+    if (!enums_
+             .emplace(std::type_index(typeid(E)),
+                      std::make_unique<EnumTable>(std::move(name), std::move(values)))
+             .second) {
+        throw std::logic_error("enumeration registered twice");
+    }
+}
+
+template <class T>
+template <class M>
+FieldDescription ComponentTypeBuilder<T>::Describe(std::string name) {
+    using Traits = detail::FieldTraits<M>;
+    FieldDescription field;
+    field.name = std::move(name);
+    field.kind = Traits::kind;
+    field.isArray = Traits::isArray;
+    if constexpr (Traits::kind == FieldKind::Enum) {
+        using E = detail::ElementOf<M>;
+        field.enumTable = registry_.FindEnum(std::type_index(typeid(E)));
+        if (!field.enumTable) {
+            throw std::logic_error("'" + type_.name_ + "." + field.name +
+                                   "': register its enumeration first");
+        }
+    }
+    if constexpr (!std::is_void_v<typename Traits::Target>) {
+        using Target = typename Traits::Target;
+        field.target.type = std::type_index(typeid(Target));
+        field.target.accepts = [](const Object* object) {
+            return dynamic_cast<const Target*>(object) != nullptr;
+        };
+    }
+    return field;
+}
+
+template <class T>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::Append(FieldDescription field) {
+    if (field.name.empty() || field.name == "type" || field.name == "enabled") {
+        throw std::logic_error("'" + type_.name_ + "': field name '" + field.name +
+                               "' is reserved in stage files");
+    }
+    if (type_.FindField(field.name)) {
+        throw std::logic_error("'" + type_.name_ + "." + field.name + "' is registered twice");
+    }
+    type_.fields_.push_back(std::move(field));
+    return *this;
+}
+
+}  // namespace engine

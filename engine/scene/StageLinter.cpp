@@ -1,0 +1,141 @@
+#include "engine/scene/StageLinter.h"
+
+#include "engine/scene/StageLoader.h"
+#include "engine/scene/StagePlan.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+bool IsEmpty(const FieldValue& value) {
+    if (const auto* elements = std::get_if<FieldValue::Array>(&value.data)) {
+        return elements->empty() || std::any_of(elements->begin(), elements->end(), IsEmpty);
+    }
+    if (const auto* object = std::get_if<Object*>(&value.data)) {
+        return *object == nullptr;
+    }
+    if (const auto* text = std::get_if<std::string>(&value.data)) {
+        return text->empty();
+    }
+    return false;
+}
+
+bool IsEmpty(const PlannedValue& value) {
+    if (value.isArray) {
+        return value.elements.empty() ||
+               std::any_of(value.elements.begin(), value.elements.end(),
+                           [](const PlannedValue& element) { return IsEmpty(element); });
+    }
+    return !value.reference && IsEmpty(value.literal);
+}
+
+class Linter {
+public:
+    Linter(const ComponentRegistry& registry, const StagePlan& plan, LintReport& report)
+        : registry_(registry), plan_(plan), report_(report) {}
+
+    void Run() {
+        const int road = plan_.settings.LayerByName("Road");
+        const bool checkColliders = road >= 0 && registry_.HasCategory("collider");
+        for (const PlannedObject& object : plan_.objects) {
+            const auto& tags = registry_.knownTags();
+            if (!tags.empty() && std::find(tags.begin(), tags.end(), object.tag) == tags.end()) {
+                Warn(object.jsonPath + "/tag", object, "", "",
+                     "tag '" + object.tag + "' is not one of the game's tags");
+            }
+            if (checkColliders && object.layer == road &&
+                std::none_of(object.components.begin(), object.components.end(),
+                             [](const PlannedComponent& component) {
+                                 return component.type->InCategory("collider");
+                             })) {
+                Warn(object.jsonPath, object, "", "", "on the layer 'Road' without a collider");
+            }
+            for (const PlannedComponent& component : object.components) {
+                CheckComponent(object, component);
+            }
+        }
+    }
+
+private:
+    void CheckComponent(const PlannedObject& object, const PlannedComponent& component) {
+        const std::string& typeName = component.type->name();
+        for (const FieldDescription* field : component.type->AllFields()) {
+            if (!field->required) {
+                continue;
+            }
+            const PlannedField* planned = component.Find(*field);
+            const bool empty = planned ? IsEmpty(planned->value)
+                                       : IsEmpty(component.type->DefaultValue(*field).value());
+            if (empty) {
+                Warn(planned ? planned->value.jsonPath : component.jsonPath, object, typeName,
+                     field->name, "a required field is left empty");
+            }
+        }
+        for (const ComponentRequirement& requirement : component.type->Requirements()) {
+            const bool met =
+                std::any_of(object.components.begin(), object.components.end(),
+                            [&requirement](const PlannedComponent& other) {
+                                return requirement.satisfiedBy(*other.type->Prototype());
+                            });
+            if (!met) {
+                Warn(component.jsonPath, object, typeName, "",
+                     "requires " + registry_.NameOf(requirement.type) + " on the same object");
+            }
+        }
+    }
+
+    void Warn(std::string jsonPath, const PlannedObject& object, std::string component,
+              std::string field, std::string message) {
+        Diagnostic diagnostic;
+        diagnostic.severity = Severity::Warning;
+        diagnostic.file = plan_.file;
+        diagnostic.jsonPath = std::move(jsonPath);
+        diagnostic.objectPath = object.path;
+        diagnostic.component = std::move(component);
+        diagnostic.field = std::move(field);
+        diagnostic.message = std::move(message);
+        report_.diagnostics.push_back(std::move(diagnostic));
+    }
+
+    const ComponentRegistry& registry_;
+    const StagePlan& plan_;
+    LintReport& report_;
+};
+
+}  // namespace
+
+std::size_t LintReport::Count(Severity severity) const {
+    return static_cast<std::size_t>(
+        std::count_if(diagnostics.begin(), diagnostics.end(),
+                      [severity](const Diagnostic& d) { return d.severity == severity; }));
+}
+
+std::string LintReport::Format() const {
+    std::string out;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        out += diagnostic.Format() + "\n";
+    }
+    return out + std::to_string(Count(Severity::Error)) + " error(s), " +
+           std::to_string(Count(Severity::Warning)) + " warning(s)\n";
+}
+
+LintReport LintStage(const std::filesystem::path& file, const ComponentRegistry& registry) {
+    std::string text;
+    LintReport report;
+    if (!ReadStageFile(file, text, report.diagnostics)) {
+        return report;
+    }
+    return LintStageText(text, file.string(), registry);
+}
+
+LintReport LintStageText(std::string_view text, std::string fileName,
+                         const ComponentRegistry& registry) {
+    StagePlan plan = PlanStage(text, std::move(fileName), registry);
+    LintReport report;
+    report.diagnostics = std::move(plan.diagnostics);
+    Linter(registry, plan, report).Run();
+    return report;
+}
+
+}  // namespace engine

@@ -1,0 +1,722 @@
+#include "engine/scene/StagePlan.h"
+
+#include "engine/scene/JsonReader.h"
+
+#include <charconv>
+
+namespace engine {
+namespace {
+
+// Deeper object trees are refused rather than walked, so that no input exhausts the stack.
+constexpr int kMaxDepth = 64;
+
+std::pair<int, int> LineAndColumn(std::string_view text, std::size_t byte) {
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> segments;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = path.find('/', start);
+        segments.push_back(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) {
+            return segments;
+        }
+        start = slash + 1;
+    }
+}
+
+std::optional<Vec4> ParseHexColor(std::string_view text) {
+    if (text.size() != 9 || text[0] != '#') {
+        return std::nullopt;
+    }
+    Vec4 out;
+    for (int i = 0; i < 4; ++i) {
+        unsigned value = 0;
+        const char* first = text.data() + 1 + 2 * i;
+        auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2) {
+            return std::nullopt;
+        }
+        out[i] = static_cast<float>(value) / 255.0f;
+    }
+    return out;
+}
+
+class Planner {
+public:
+    Planner(const ComponentRegistry& registry, StagePlan& plan)
+        : registry_(registry), plan_(plan) {}
+
+    void Read(const Json& root) {
+        JsonReader reader(root, "", DiagnosticScope{plan_.file, "", "", ""}, plan_.diagnostics);
+        if (!reader.ExpectObject({"settings", "assets", "templates", "objects"})) {
+            return;
+        }
+        if (reader.Has("settings")) {
+            JsonReader settings = reader.Child("settings");
+            ReadSettings(settings);
+        }
+        if (reader.Has("assets")) {
+            JsonReader assets = reader.Child("assets");
+            ReadAssets(assets);
+        }
+        if (reader.Has("templates")) {
+            JsonReader templates = reader.Child("templates");
+            ReadTrees(templates, true);
+        }
+        if (reader.Has("objects")) {
+            JsonReader objects = reader.Child("objects");
+            ReadTrees(objects, false);
+        }
+        ResolveAll();
+    }
+
+private:
+    void ReadSettings(JsonReader& reader) {
+        if (!reader.ExpectObject({"gravity", "fixedStep", "layers", "screenWidth", "screenHeight",
+                                  "deviceProfile"})) {
+            return;
+        }
+        StageSettings& settings = plan_.settings;
+        settings.gravity = reader.Vector3("gravity").value_or(settings.gravity);
+        if (auto step = reader.Float("fixedStep")) {
+            if (*step > 0.0f) {
+                settings.fixedStep = *step;
+            } else {
+                reader.Child("fixedStep").Error("fixedStep must be greater than 0");
+            }
+        }
+        const std::pair<const char*, int*> sizes[] = {{"screenWidth", &settings.screenWidth},
+                                                      {"screenHeight", &settings.screenHeight}};
+        for (const auto& [key, size] : sizes) {
+            if (auto value = reader.Int(key)) {
+                if (*value > 0) {
+                    *size = *value;
+                } else {
+                    reader.Child(key).Error("screen sizes must be greater than 0");
+                }
+            }
+        }
+        settings.deviceProfile = reader.String("deviceProfile").value_or(settings.deviceProfile);
+        if (reader.Has("layers")) {
+            JsonReader layers = reader.Child("layers");
+            if (!layers.value().is_object()) {
+                layers.Error(std::string("expected an object of layer names by number, got ") +
+                             JsonReader::Describe(layers.value()));
+                return;
+            }
+            for (const auto& [key, value] : layers.value().items()) {
+                JsonReader entry = layers.Child(key);
+                int number = -1;
+                auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+                if (error != std::errc() || end != key.data() + key.size() || number < 0 ||
+                    number >= StageSettings::kLayerCount) {
+                    entry.Error("layer numbers are 0..31, got '" + key + "'");
+                    continue;
+                }
+                if (auto name = entry.AsString()) {
+                    settings.layerNames[static_cast<std::size_t>(number)] = *name;
+                }
+            }
+        }
+    }
+
+    void ReadAssets(JsonReader& reader) {
+        if (!reader.ExpectArray()) {
+            return;
+        }
+        for (std::size_t i = 0; i < reader.value().size(); ++i) {
+            JsonReader entry = reader.Element(i);
+            if (!entry.value().is_object()) {
+                entry.Error(std::string("expected an asset object, got ") +
+                            JsonReader::Describe(entry.value()));
+                continue;
+            }
+            auto name = RequiredString(entry, "name");
+            auto type = RequiredString(entry, "type");
+            if (!name || !type) {
+                continue;
+            }
+            const AssetKind* kind = registry_.FindAssetKind(*type);
+            if (!kind) {
+                entry.Child("type").Error("unknown asset type '" + *type + "'");
+                continue;
+            }
+            if (FindAsset(*name) >= 0) {
+                entry.Child("name").Error("asset name '" + *name + "' is used twice");
+                continue;
+            }
+            std::unique_ptr<DataAsset> asset;
+            try {
+                asset = kind->parse(entry);
+            } catch (const Json::exception& error) {
+                entry.Error(std::string("unreadable asset: ") + error.what());
+            }
+            if (asset) {
+                asset->SetName(*name);
+                plan_.assets.push_back({*name, kind, std::move(asset)});
+            }
+        }
+    }
+
+    std::optional<std::string> RequiredString(JsonReader& reader, std::string_view key) {
+        if (!reader.Has(key)) {
+            reader.Error("missing '" + std::string(key) + "'");
+            return std::nullopt;
+        }
+        auto value = reader.String(key);
+        if (value && value->empty()) {
+            reader.Child(key).Error("'" + std::string(key) + "' is empty");
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    void ReadTrees(JsonReader& reader, bool templates) {
+        if (!reader.ExpectArray()) {
+            return;
+        }
+        for (std::size_t i = 0; i < reader.value().size(); ++i) {
+            JsonReader entry = reader.Element(i);
+            const int tree = templates ? static_cast<int>(plan_.templateRoots.size()) : -1;
+            int index = ReadObject(entry, -1, tree, 0);
+            if (index < 0) {
+                continue;
+            }
+            if (!templates) {
+                plan_.sceneRoots.push_back(index);
+                continue;
+            }
+            const std::string& name = plan_.objects[static_cast<std::size_t>(index)].name;
+            if (FindTemplate(name) >= 0) {
+                entry.Error("template name '" + name + "' is used twice");
+            }
+            plan_.templateRoots.push_back(index);
+        }
+    }
+
+    int ReadObject(JsonReader& reader, int parent, int tree, int depth) {
+        if (depth >= kMaxDepth) {
+            reader.Error("objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return -1;
+        }
+        if (!reader.ExpectObject({"name", "tag", "layer", "active", "position", "rotation", "scale",
+                                  "components", "children"})) {
+            return -1;
+        }
+        PlannedObject object;
+        object.parent = parent;
+        object.tree = tree;
+        object.jsonPath = reader.path();
+        object.name = reader.String("name").value_or(object.name);
+        if (object.name.empty() || object.name.find('/') != std::string::npos) {
+            reader.Child("name").Error("object names are non-empty and hold no '/'");
+        }
+        const std::string parentPath =
+            parent >= 0 ? plan_.objects[static_cast<std::size_t>(parent)].path + "/" : "";
+        object.path = parentPath + object.name;
+        reader.scope().objectPath = object.path;
+        object.tag = reader.String("tag").value_or(object.tag);
+        object.active = reader.Bool("active").value_or(object.active);
+        object.position = reader.Vector3("position").value_or(object.position);
+        object.rotation = reader.Vector3("rotation").value_or(object.rotation);
+        object.scale = reader.Vector3("scale").value_or(object.scale);
+        if (reader.Has("layer")) {
+            ReadLayer(reader.Child("layer"), object.layer);
+        }
+
+        const int index = static_cast<int>(plan_.objects.size());
+        plan_.objects.push_back(std::move(object));
+        if (parent >= 0) {
+            plan_.objects[static_cast<std::size_t>(parent)].children.push_back(index);
+        }
+        if (reader.Has("components")) {
+            JsonReader components = reader.Child("components");
+            if (components.ExpectArray()) {
+                for (std::size_t i = 0; i < components.value().size(); ++i) {
+                    JsonReader entry = components.Element(i);
+                    if (auto component = ReadComponent(entry)) {
+                        plan_.objects[static_cast<std::size_t>(index)].components.push_back(
+                            std::move(*component));
+                    }
+                }
+            }
+        }
+        if (reader.Has("children")) {
+            JsonReader children = reader.Child("children");
+            if (children.ExpectArray()) {
+                for (std::size_t i = 0; i < children.value().size(); ++i) {
+                    JsonReader entry = children.Element(i);
+                    ReadObject(entry, index, tree, depth + 1);
+                }
+            }
+        }
+        return index;
+    }
+
+    void ReadLayer(JsonReader reader, int& layer) {
+        if (reader.value().is_string()) {
+            const std::string name = reader.value().get<std::string>();
+            const int number = plan_.settings.LayerByName(name);
+            if (number < 0) {
+                reader.Error("unknown layer name '" + name + "'");
+            } else {
+                layer = number;
+            }
+            return;
+        }
+        if (auto number = reader.AsInt()) {
+            if (*number < 0 || *number >= StageSettings::kLayerCount) {
+                reader.Error("layer numbers are 0..31, got " + std::to_string(*number));
+            } else {
+                layer = *number;
+            }
+        }
+    }
+
+    std::optional<PlannedComponent> ReadComponent(JsonReader& reader) {
+        if (!reader.value().is_object()) {
+            reader.Error(std::string("expected a component object, got ") +
+                         JsonReader::Describe(reader.value()));
+            return std::nullopt;
+        }
+        auto typeName = RequiredString(reader, "type");
+        if (!typeName) {
+            return std::nullopt;
+        }
+        reader.scope().component = *typeName;
+        const ComponentType* type = registry_.Find(*typeName);
+        if (!type) {
+            reader.Child("type").Error("unknown component type '" + *typeName + "'");
+            return std::nullopt;
+        }
+        if (!type->addable()) {
+            reader.Child("type").Error(type->Prototype()
+                                           ? "Transform is given by position, rotation and scale"
+                                           : "abstract component type '" + *typeName + "'");
+            return std::nullopt;
+        }
+        PlannedComponent component;
+        component.type = type;
+        component.jsonPath = reader.path();
+        component.enabled = reader.Bool("enabled").value_or(true);
+        for (const auto& [key, value] : reader.value().items()) {
+            if (key == "type" || key == "enabled") {
+                continue;
+            }
+            JsonReader entry = reader.Child(key);
+            entry.scope().field = key;
+            const FieldDescription* field = type->FindField(key);
+            if (!field) {
+                entry.Error("unknown field '" + key + "'");
+                continue;
+            }
+            if (auto planned = ReadValue(entry, *field)) {
+                component.fields.push_back({field, std::move(*planned)});
+            }
+        }
+        return component;
+    }
+
+    std::optional<PlannedValue> ReadValue(JsonReader& reader, const FieldDescription& field) {
+        if (!field.isArray) {
+            return ReadElement(reader, field);
+        }
+        if (!reader.value().is_array()) {
+            reader.Error(std::string("expected an array of ") + ToString(field.kind) +
+                         " values, got " + JsonReader::Describe(reader.value()));
+            return std::nullopt;
+        }
+        PlannedValue out;
+        out.isArray = true;
+        out.jsonPath = reader.path();
+        bool ok = true;
+        for (std::size_t i = 0; i < reader.value().size(); ++i) {
+            JsonReader entry = reader.Element(i);
+            auto element = ReadElement(entry, field);
+            ok = ok && element.has_value();
+            if (element) {
+                out.elements.push_back(std::move(*element));
+            }
+        }
+        if (!ok) {
+            return std::nullopt;
+        }
+        return out;
+    }
+
+    template <class T>
+    static std::optional<PlannedValue> Literal(const std::string& path, std::optional<T> value) {
+        if (!value) {
+            return std::nullopt;
+        }
+        PlannedValue out;
+        out.literal = FieldValue{std::move(*value)};
+        out.jsonPath = path;
+        return out;
+    }
+
+    std::optional<PlannedValue> ReadElement(JsonReader& reader, const FieldDescription& field) {
+        const std::string& path = reader.path();
+        switch (field.kind) {
+            case FieldKind::Bool:
+                return Literal(path, reader.AsBool());
+            case FieldKind::Int:
+                return Literal(path, reader.AsInt());
+            case FieldKind::Float:
+                return Literal(path, reader.AsFloat());
+            case FieldKind::String:
+                return Literal(path, reader.AsString());
+            case FieldKind::Vec2: {
+                auto numbers = reader.AsNumbers(2);
+                return Literal(path, numbers ? std::optional(Vec2((*numbers)[0], (*numbers)[1]))
+                                             : std::nullopt);
+            }
+            case FieldKind::Vec3: {
+                auto n = reader.AsNumbers(3);
+                return Literal(path,
+                               n ? std::optional(Vec3((*n)[0], (*n)[1], (*n)[2])) : std::nullopt);
+            }
+            case FieldKind::Vec4:
+            case FieldKind::Color: {
+                if (field.kind == FieldKind::Color && reader.value().is_string()) {
+                    auto color = ParseHexColor(reader.value().get<std::string>());
+                    if (!color) {
+                        reader.Error("colours are \"#RRGGBBAA\" or [r, g, b, a], got \"" +
+                                     reader.value().get<std::string>() + "\"");
+                    }
+                    return Literal(path, color);
+                }
+                auto n = reader.AsNumbers(4);
+                return Literal(path, n ? std::optional(Vec4((*n)[0], (*n)[1], (*n)[2], (*n)[3]))
+                                       : std::nullopt);
+            }
+            case FieldKind::Enum:
+                return ReadEnum(reader, *field.enumTable);
+            case FieldKind::ObjectRef:
+            case FieldKind::ComponentRef:
+            case FieldKind::TransformRef:
+            case FieldKind::TemplateRef:
+            case FieldKind::AssetRef:
+                return ReadReference(reader, field);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<PlannedValue> ReadEnum(JsonReader& reader, const EnumTable& table) {
+        if (!reader.value().is_string()) {
+            reader.Error("expected a value name of " + table.name() + ", got " +
+                         JsonReader::Describe(reader.value()));
+            return std::nullopt;
+        }
+        const std::string name = reader.value().get<std::string>();
+        std::optional<int> value = table.ValueOf(name);
+        if (!value) {
+            std::string names;
+            for (const auto& [entry, number] : table.entries()) {
+                names += (names.empty() ? "" : ", ") + entry;
+            }
+            reader.Error("unknown value '" + name + "' of " + table.name() + " (one of " + names +
+                         ")");
+        }
+        return Literal(reader.path(), value);
+    }
+
+    std::optional<PlannedValue> ReadReference(JsonReader& reader, const FieldDescription& field) {
+        using Form = PlannedReference::Form;
+        if (reader.value().is_null()) {
+            return Literal(reader.path(), std::make_optional<Object*>(nullptr));
+        }
+        std::vector<std::pair<Form, const char*>> forms;
+        switch (field.kind) {
+            case FieldKind::ObjectRef:
+            case FieldKind::TransformRef:
+                forms = {{Form::Object, "object"}, {Form::Template, "template"}};
+                break;
+            case FieldKind::TemplateRef:
+                forms = {{Form::Template, "template"}};
+                break;
+            case FieldKind::ComponentRef:
+                forms = {{Form::Component, "component"}};
+                break;
+            default:
+                forms = {{Form::Asset, "asset"}};
+                break;
+        }
+        std::string expected;
+        for (const auto& [form, key] : forms) {
+            expected += std::string(expected.empty() ? "" : " or ") + "{\"" + key + "\": ...}";
+        }
+        const std::string wrongKind =
+            std::string("expected a ") + ToString(field.kind) + " (" + expected + " or null), got ";
+        if (!reader.value().is_object()) {
+            reader.Error(wrongKind + JsonReader::Describe(reader.value()));
+            return std::nullopt;
+        }
+        for (const auto& [form, key] : forms) {
+            if (!reader.Has(key)) {
+                continue;
+            }
+            if (form == Form::Component) {
+                reader.ExpectObject({"component", "type"});
+            } else {
+                reader.ExpectObject({key});
+            }
+            PlannedReference reference;
+            reference.form = form;
+            auto name = RequiredString(reader, key);
+            if (!name) {
+                return std::nullopt;
+            }
+            reference.name = *name;
+            if (form == Form::Component && reader.Has("type")) {
+                auto type = RequiredString(reader, "type");
+                if (!type) {
+                    return std::nullopt;
+                }
+                reference.typeName = *type;
+            }
+            PlannedValue out;
+            out.literal = FieldValue{static_cast<Object*>(nullptr)};
+            out.reference = std::move(reference);
+            out.jsonPath = reader.path();
+            return out;
+        }
+        reader.Error(wrongKind + "an object with keys " + KeysOf(reader.value()));
+        return std::nullopt;
+    }
+
+    static std::string KeysOf(const Json& value) {
+        std::string keys;
+        for (const auto& [key, member] : value.items()) {
+            keys += (keys.empty() ? "" : ", ") + ("\"" + key + "\"");
+        }
+        return keys.empty() ? "none" : keys;
+    }
+
+    int FindAsset(std::string_view name) const {
+        for (std::size_t i = 0; i < plan_.assets.size(); ++i) {
+            if (plan_.assets[i].name == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    int FindTemplate(std::string_view name) const {
+        for (std::size_t i = 0; i < plan_.templateRoots.size(); ++i) {
+            if (plan_.objects[static_cast<std::size_t>(plan_.templateRoots[i])].name == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // Resolution: every reference gets its target, or an error naming the field that holds it.
+
+    void ResolveAll() {
+        for (std::size_t i = 0; i < plan_.objects.size(); ++i) {
+            for (PlannedComponent& component : plan_.objects[i].components) {
+                for (PlannedField& field : component.fields) {
+                    DiagnosticScope scope{plan_.file, plan_.objects[i].path, component.type->name(),
+                                          field.field->name};
+                    ResolveValue(field.value, *field.field, plan_.objects[i].tree, scope);
+                }
+            }
+        }
+    }
+
+    void ResolveValue(PlannedValue& value, const FieldDescription& field, int tree,
+                      const DiagnosticScope& scope) {
+        for (PlannedValue& element : value.elements) {
+            ResolveValue(element, field, tree, scope);
+        }
+        if (value.reference) {
+            static const Json kNull;
+            JsonReader at(kNull, value.jsonPath, scope, plan_.diagnostics);
+            Resolve(*value.reference, field, tree, at);
+        }
+    }
+
+    void Resolve(PlannedReference& reference, const FieldDescription& field, int tree,
+                 const JsonReader& at) {
+        using Form = PlannedReference::Form;
+        using Target = PlannedReference::Target;
+        const bool wantsTransform = field.kind == FieldKind::TransformRef;
+        switch (reference.form) {
+            case Form::Template: {
+                int index = FindTemplate(reference.name);
+                if (index < 0) {
+                    at.Error("dangling reference: no template '" + reference.name + "'");
+                    return;
+                }
+                reference.object = plan_.templateRoots[static_cast<std::size_t>(index)];
+                reference.target = wantsTransform ? Target::Transform : Target::Object;
+                return;
+            }
+            case Form::Asset: {
+                int index = FindAsset(reference.name);
+                if (index < 0) {
+                    at.Error("dangling reference: no asset '" + reference.name + "'");
+                    return;
+                }
+                const PlannedAsset& asset = plan_.assets[static_cast<std::size_t>(index)];
+                if (!field.target.accepts(asset.asset.get())) {
+                    at.Error("asset '" + reference.name + "' is of kind " + asset.kind->name +
+                             "; the field takes " + registry_.NameOf(field.target.type));
+                    return;
+                }
+                reference.asset = index;
+                reference.target = Target::Asset;
+                return;
+            }
+            case Form::Object: {
+                reference.object = FindObject(reference.name, tree, at);
+                reference.target = wantsTransform ? Target::Transform : Target::Object;
+                return;
+            }
+            case Form::Component:
+                ResolveComponent(reference, field, tree, at);
+                return;
+        }
+    }
+
+    void ResolveComponent(PlannedReference& reference, const FieldDescription& field, int tree,
+                          const JsonReader& at) {
+        const ComponentType* named = nullptr;
+        if (!reference.typeName.empty()) {
+            named = registry_.Find(reference.typeName);
+            if (!named) {
+                at.Error("unknown component type '" + reference.typeName + "'");
+                return;
+            }
+            const Component* prototype = named->Prototype();
+            if (prototype && !field.target.accepts(prototype)) {
+                at.Error("type " + reference.typeName + " does not fit; the field takes " +
+                         registry_.NameOf(field.target.type));
+                return;
+            }
+        }
+        const int object = FindObject(reference.name, tree, at);
+        if (object < 0) {
+            return;
+        }
+        if (named && named->type() == std::type_index(typeid(Transform))) {
+            reference.object = object;
+            reference.target = PlannedReference::Target::Transform;
+            return;
+        }
+        const auto& components = plan_.objects[static_cast<std::size_t>(object)].components;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            const ComponentType& type = *components[i].type;
+            if ((!named || type.IsA(*named)) && field.target.accepts(type.Prototype())) {
+                reference.object = object;
+                reference.component = static_cast<int>(i);
+                reference.target = PlannedReference::Target::Component;
+                return;
+            }
+        }
+        at.Error("dangling reference: object '" + reference.name + "' has no " +
+                 (named ? named->name() : registry_.NameOf(field.target.type)));
+    }
+
+    // A path names a root, then a child at each step. Inside a template it starts at that
+    // template's root when the first name matches it, and at the scene's roots otherwise.
+    int FindObject(const std::string& path, int tree, const JsonReader& at) {
+        const std::vector<std::string_view> segments = SplitPath(path);
+        for (std::string_view segment : segments) {
+            if (segment.empty()) {
+                at.Error("malformed object path '" + path + "'");
+                return -1;
+            }
+        }
+        std::vector<int> candidates;
+        if (tree >= 0) {
+            const int root = plan_.templateRoots[static_cast<std::size_t>(tree)];
+            if (plan_.objects[static_cast<std::size_t>(root)].name == segments[0]) {
+                candidates.push_back(root);
+            }
+        }
+        if (candidates.empty()) {
+            candidates = plan_.sceneRoots;
+        }
+        int found = -1;
+        std::string walked;
+        for (std::string_view segment : segments) {
+            int matches = 0;
+            for (int candidate : candidates) {
+                if (plan_.objects[static_cast<std::size_t>(candidate)].name == segment) {
+                    found = candidate;
+                    ++matches;
+                }
+            }
+            const std::string under = walked.empty() ? "" : " under '" + walked + "'";
+            if (matches == 0) {
+                at.Error("dangling reference: no object '" + std::string(segment) + "'" + under);
+                return -1;
+            }
+            if (matches > 1) {
+                at.Error("ambiguous reference '" + path + "': " + std::to_string(matches) +
+                         " objects named '" + std::string(segment) + "'" + under);
+                return -1;
+            }
+            walked += (walked.empty() ? "" : "/") + std::string(segment);
+            candidates = plan_.objects[static_cast<std::size_t>(found)].children;
+        }
+        return found;
+    }
+
+    const ComponentRegistry& registry_;
+    StagePlan& plan_;
+};
+
+}  // namespace
+
+const PlannedField* PlannedComponent::Find(const FieldDescription& field) const {
+    for (const PlannedField& planned : fields) {
+        if (planned.field == &field) {
+            return &planned;
+        }
+    }
+    return nullptr;
+}
+
+StagePlan PlanStage(std::string_view text, std::string file, const ComponentRegistry& registry) {
+    StagePlan plan;
+    plan.file = std::move(file);
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end(), nullptr, true, true);
+    } catch (const Json::parse_error& error) {
+        Diagnostic diagnostic;
+        diagnostic.file = plan.file;
+        std::tie(diagnostic.line, diagnostic.column) = LineAndColumn(text, error.byte);
+        diagnostic.message = std::string("malformed JSON: ") + error.what();
+        plan.diagnostics.push_back(std::move(diagnostic));
+        return plan;
+    }
+    try {
+        Planner(registry, plan).Read(root);
+    } catch (const Json::exception& error) {
+        // Only reached through a reading bug; reported so that no input ends the process.
+        Diagnostic diagnostic;
+        diagnostic.file = plan.file;
+        diagnostic.message = std::string("unreadable stage: ") + error.what();
+        plan.diagnostics.push_back(std::move(diagnostic));
+    }
+    return plan;
+}
+
+}  // namespace engine

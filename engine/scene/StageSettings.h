@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/math/Math.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The `settings` section of a stage file, read by the layers that use it (physics, the headless
+// screen, the device profile). The loader stores it and applies nothing.
+struct StageSettings {
+    static constexpr int kLayerCount = 32;
+
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    float fixedStep = 0.02f;
+    // Layer names by number; unnamed layers are empty.
+    std::array<std::string, kLayerCount> layerNames{"Default"};
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string deviceProfile = "default";
+
+    // The number of the layer with this name, or -1.
+    int LayerByName(std::string_view name) const {
+        for (int i = 0; i < kLayerCount; ++i) {
+            if (!name.empty() && layerNames[static_cast<std::size_t>(i)] == name) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#include "game/GameComponents.h"
+
+#include "engine/scene/EngineComponents.h"
+#include "game/runner/RunCharacterAnimationController.h"
+
+namespace game {
+
+void RegisterGameComponents(engine::ComponentRegistry& registry) {
+    engine::RegisterEngineComponents(registry);
+    registry.RegisterModule("game", [](engine::ComponentRegistry& r) {
+        r.SetKnownTags(GameTags());
+        RegisterRunCharacterAnimationController(r);
+    });
+}
+
+}  // namespace game

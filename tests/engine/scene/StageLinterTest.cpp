@@ -1,0 +1,110 @@
+#include "SceneTestTypes.h"
+#include "engine/anim/Animator.h"
+#include "engine/scene/StageLinter.h"
+#include "game/GameComponents.h"
+#include "game/runner/RunCharacterAnimationController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using engine::LintReport;
+using engine::Severity;
+
+namespace {
+
+// Stands for the physics layer's collider base in a registry of the test's own.
+class FakeCollider : public engine::Component {};
+
+struct LintCase {
+    const char* name;
+    const char* stage;
+    const char* jsonPath;
+    const char* component;
+    const char* field;
+    const char* message;
+};
+
+class StageLinterTest : public ::testing::TestWithParam<LintCase> {
+protected:
+    void SetUp() override { scene_tests::RegisterSceneTestTypes(); }
+};
+
+TEST_P(StageLinterTest, WarnsAboutWhatTheGameWouldSkip) {
+    const LintCase& lint = GetParam();
+    LintReport report = engine::LintStageText(lint.stage, "lint.stage");
+    EXPECT_FALSE(report.HasErrors()) << report.Format();
+    ASSERT_EQ(report.diagnostics.size(), 1u) << report.Format();
+    const engine::Diagnostic& warning = report.diagnostics[0];
+    EXPECT_EQ(warning.severity, Severity::Warning);
+    EXPECT_EQ(warning.jsonPath, lint.jsonPath);
+    EXPECT_EQ(warning.component, lint.component);
+    EXPECT_EQ(warning.field, lint.field);
+    EXPECT_NE(warning.message.find(lint.message), std::string::npos) << warning.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, StageLinterTest,
+    ::testing::Values(
+        LintCase{"RequiredFieldAbsent",
+                 R"({"objects": [{"name": "A", "components": [{"type": "FieldZoo"}]}]})",
+                 "/objects/0/components/0", "FieldZoo", "target", "a required field is left empty"},
+        LintCase{"RequiredFieldNull",
+                 R"({"objects": [{"name": "A", "components": [{"type": "FieldZoo",
+                     "target": null}]}]})",
+                 "/objects/0/components/0/target", "FieldZoo", "target",
+                 "a required field is left empty"},
+        LintCase{"MissingCompanion",
+                 R"({"templates": [{"name": "T", "components": [
+                     {"type": "RunCharacterAnimationController"}]}]})",
+                 "/templates/0/components/0", "RunCharacterAnimationController", "",
+                 "requires Animator on the same object"},
+        LintCase{"UnknownTag", R"({"objects": [{"name": "A", "tag": "Hero"}]})", "/objects/0/tag",
+                 "", "", "tag 'Hero' is not one of the game's tags"},
+        LintCase{"AnimatorContentItIgnores",
+                 R"({"assets": [{"type": "AnimatorController", "name": "C",
+                     "states": [{"name": "Idle"}],
+                     "transitions": [{"from": "Idle", "to": "Jump"}]}]})",
+                 "/assets/0/transitions/0/to", "", "", "no state 'Jump'"}),
+    [](const ::testing::TestParamInfo<LintCase>& info) { return info.param.name; });
+
+TEST(StageLinter, ShippedSampleStageIsClean) {
+    scene_tests::RegisterSceneTestTypes();
+    const auto file =
+        std::filesystem::path(__FILE__).parent_path() / "../../../content/stages/sample.stage.json";
+    LintReport report = engine::LintStage(file);
+    EXPECT_TRUE(report.diagnostics.empty()) << report.Format();
+    EXPECT_NE(report.Format().find("0 error(s), 0 warning(s)"), std::string::npos);
+}
+
+TEST(StageLinter, LoadingErrorsAreErrors) {
+    scene_tests::RegisterSceneTestTypes();
+    LintReport report = engine::LintStageText(
+        R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "bad.stage");
+    EXPECT_TRUE(report.HasErrors());
+    EXPECT_EQ(report.Count(Severity::Error), 1u);
+    EXPECT_NE(report.Format().find("bad.stage:/objects/0/components/0/type: error:"),
+              std::string::npos);
+}
+
+TEST(StageLinter, RoadObjectsNeedAColliderOnceAColliderTypeExists) {
+    constexpr const char* kStage = R"({"settings": {"layers": {"8": "Road"}}, "objects": [
+        {"name": "Bare", "layer": "Road"},
+        {"name": "Solid", "layer": 8, "components": [{"type": "Box"}]},
+        {"name": "Elsewhere", "components": [{"type": "Box"}]}]})";
+    engine::ComponentRegistry registry;
+    class Box : public FakeCollider {};
+    registry.Add<Box>("Box");
+    EXPECT_TRUE(engine::LintStageText(kStage, "road.stage", registry).diagnostics.empty())
+        << "without a collider category the rule is skipped";
+
+    engine::ComponentRegistry withColliders;
+    withColliders.Add<FakeCollider>("Collider").Category("collider");
+    withColliders.Add<Box, FakeCollider>("Box");
+    LintReport report = engine::LintStageText(kStage, "road.stage", withColliders);
+    ASSERT_EQ(report.diagnostics.size(), 1u) << report.Format();
+    EXPECT_EQ(report.diagnostics[0].objectPath, "Bare");
+    EXPECT_NE(report.diagnostics[0].message.find("without a collider"), std::string::npos);
+}
+
+}  // namespace
