@@ -1,7 +1,9 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/EngineComponents.h"
+#include "game/runner/CurvePart.h"
 #include "game/runner/RunCharacterAnimationController.h"
+#include "game/runner/RunCharacterController.h"
 
 namespace game {
 
@@ -10,6 +12,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.RegisterModule("game", [](engine::ComponentRegistry& r) {
         r.SetKnownTags(GameTags());
         RegisterRunCharacterAnimationController(r);
+        RegisterRunCharacterController(r);
+        RegisterCurvePart(r);
     });
 }
 

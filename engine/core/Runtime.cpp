@@ -56,7 +56,7 @@ void Runtime::Shutdown() {
     routines_.Clear();
     // Newest first: a module may use one made before it.
     for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) {
-        modules_.erase(std::type_index(typeid(**it)));
+        modules_.erase(*it);
     }
     moduleOrder_.clear();
     systems_.clear();

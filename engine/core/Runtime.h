@@ -71,7 +71,7 @@ public:
             auto created = std::make_unique<T>(*this);
             T* module = created.get();
             modules_.emplace(std::type_index(typeid(T)), std::move(created));
-            moduleOrder_.push_back(module);
+            moduleOrder_.push_back(std::type_index(typeid(T)));
             return *module;
         }
         return static_cast<T&>(*it->second);
@@ -112,7 +112,7 @@ private:
     std::vector<SystemEntry> systems_;
     int nextSystemId_ = 1;
     std::map<std::type_index, std::unique_ptr<RuntimeModule>> modules_;
-    std::vector<RuntimeModule*> moduleOrder_;
+    std::vector<std::type_index> moduleOrder_;
     double fixedTime_ = 0.0;
     bool shutDown_ = false;
 };

@@ -71,12 +71,12 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
 }
 
 float Angle(const Vec3& from, const Vec3& to) {
-    float denominator = std::sqrt(glm::dot(from, from) * glm::dot(to, to));
-    if (denominator < 1e-15f) {
+    if (glm::dot(from, from) * glm::dot(to, to) < 1e-30f) {
         return 0.0f;
     }
-    float cosine = std::clamp(glm::dot(from, to) / denominator, -1.0f, 1.0f);
-    return std::acos(cosine) * kRad2Deg;
+    // atan2 of the cross and dot products stays exact for tiny angles, where acos of the dot
+    // product rounds everything under about 0.02 degrees to zero.
+    return std::atan2(glm::length(glm::cross(from, to)), glm::dot(from, to)) * kRad2Deg;
 }
 
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,13 @@ engine::Vec3 CurvePart::NextMotion(float speed, const engine::Vec3& currentPosit
     const float step = engine::Time::deltaTime() * speed;
     return transform()->TransformDirection(
         {step * std::sin(radians), 0.0f, step * std::cos(radians)});
+}
+
+void RegisterCurvePart(engine::ComponentRegistry& registry) {
+    registry.Add<CurvePart>("CurvePart")
+        .Field("startLocalPoint", &CurvePart::startLocalPoint)
+        .Field("curveLocalOrigin", &CurvePart::curveLocalOrigin)
+        .Field("exitDegree", &CurvePart::exitDegree);
 }
 
 }  // namespace game

@@ -3,6 +3,10 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
+namespace engine {
+class ComponentRegistry;
+}
+
 namespace game {
 
 // A curve section of the road (its trigger is tagged "Curve"): keeps a runner on it tangent to
@@ -25,5 +29,7 @@ public:
 private:
     engine::Vec3 _startLineNormal{0.0f};
 };
+
+void RegisterCurvePart(engine::ComponentRegistry& registry);
 
 }  // namespace game
