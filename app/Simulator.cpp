@@ -1,5 +1,6 @@
 #include "app/Simulator.h"
 
+#include "app/Autoplay.h"
 #include "app/Trace.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -7,6 +8,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/StageLoader.h"
+#include "game/GameComponents.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
 #include "game/core/EventManager.h"
@@ -85,6 +89,9 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
         engine::Runtime runtime;
         built = buildStage(error);
         if (built) {
+            if (options.screen) {
+                engine::Screen::SetResolution(options.screen->first, options.screen->second);
+            }
             std::vector<float> frameTimes;
             std::unique_ptr<engine::InputTimelinePlayer> player;
             if (timeline) {
@@ -92,6 +99,11 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                 player = std::make_unique<engine::InputTimelinePlayer>(std::move(*timeline));
                 runtime.Module<engine::InputModule>().AddSource(
                     [&player](double time) { player->ApplyUntil(time); });
+            }
+            AutoplayPilot pilot;
+            if (options.autoplay) {
+                runtime.Module<engine::InputModule>().AddSource(
+                    [&pilot](double time) { pilot.Apply(time); });
             }
             std::size_t frame = 0;
             while (engine::Time::timeAsDouble() < options.seconds - 1e-9 &&
@@ -147,6 +159,18 @@ std::string FormatSummary(const SimulationSummary& summary) {
         out += '\n';
     }
     return out;
+}
+
+StageBuilder StageFileBuilder(std::filesystem::path stage) {
+    return [stage = std::move(stage)](std::string& error) {
+        game::RegisterGameComponents();
+        engine::StageLoadResult result = engine::LoadStage(stage);
+        if (!result.ok()) {
+            error = result.Report();
+            return false;
+        }
+        return true;
+    };
 }
 
 }  // namespace app

@@ -9,17 +9,22 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
 
 struct SimulationOptions {
     std::optional<std::filesystem::path> timeline;
+    // The built-in player drives the pointer instead of (or on top of) a timeline.
+    bool autoplay = false;
     double seconds = 60.0;
     std::optional<std::string> untilEvent;
     std::uint32_t seed = 1;
     float frameTime = 1.0f / 60.0f;
     std::vector<std::string> watch;
+    // Screen size in pixels, applied after the stage's own settings.
+    std::optional<std::pair<int, int>> screen;
 };
 
 struct WatchedState {
@@ -54,5 +59,9 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                                           std::string& error);
 
 std::string FormatSummary(const SimulationSummary& summary);
+
+// A StageBuilder that loads a stage file with the game's components; its error lists every
+// finding of the loader.
+StageBuilder StageFileBuilder(std::filesystem::path stage);
 
 }  // namespace app

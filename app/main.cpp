@@ -1,11 +1,9 @@
+#include "app/Commands.h"
 #include "app/DemoScene.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/scene/StageLinter.h"
-#include "game/GameComponents.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,27 +13,50 @@ int main(int argc, char** argv) {
 
     std::string dataDir;
     cli.add_option("--data-dir", dataDir,
-                   "folder of the persistent store (default: the per-user data folder)");
+                   "folder of the persistent store (default: the per-user data folder; simulate "
+                   "keeps its coins in memory unless this is given)");
 
     CLI::App* demo = cli.add_subcommand(
         "demo", "Run the headless demo scene: a character walks, runs and reaches the finish.");
     (void)demo;
 
-    std::string stage;
+    app::SimulateArguments simulate;
+    CLI::App* simulateCommand = cli.add_subcommand(
+        "simulate", "Run a stage headless at a fixed frame time and print a summary.");
+    simulateCommand->add_option("STAGE", simulate.stage, "the stage file")->required();
+    auto* timeline = simulateCommand->add_option("--timeline", simulate.timeline,
+                                                 "input timeline (JSON lines) to play");
+    simulateCommand
+        ->add_flag("--autoplay", simulate.autoplay,
+                   "let the built-in player steer toward the road's centre")
+        ->excludes(timeline);
+    simulateCommand->add_option("--seconds", simulate.seconds, "game time to run (default 60)")
+        ->check(CLI::PositiveNumber);
+    simulateCommand->add_option("--until-event", simulate.untilEvent,
+                                "stop in the frame this bus event is published");
+    simulateCommand->add_option("--seed", simulate.seed, "random seed (default 1)");
+    simulateCommand->add_option("--dt", simulate.dt, "frame time in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 1.0 / 3.0));
+    simulateCommand->add_option("--trace", simulate.trace, "write a JSON-lines trace here");
+    simulateCommand->add_option("--watch", simulate.watch,
+                                "object path to follow in the trace and summary (repeatable)");
+    simulateCommand->add_option("--screen", simulate.screen, "screen size WxH in pixels");
+
+    std::string lintStage;
     CLI::App* lint = cli.add_subcommand(
         "lint", "Check a stage file: errors and what the game would skip; status 1 on errors.");
-    lint->add_option("STAGE", stage, "the stage file")->required();
+    lint->add_option("STAGE", lintStage, "the stage file")->required();
 
     CLI11_PARSE(cli, argc, argv);
 
-    if (*lint) {
-        game::RegisterGameComponents();
-        const engine::LintReport report = engine::LintStage(stage);
-        std::fputs(report.Format().c_str(), stdout);
-        return report.HasErrors() ? 1 : 0;
+    if (!dataDir.empty()) {
+        engine::SetDataFolder(dataDir);
     }
-
-    const std::filesystem::path dataFolder =
-        dataDir.empty() ? engine::DataFolder() : std::filesystem::path(dataDir);
-    return app::RunDemo(dataFolder);
+    if (*lint) {
+        return app::RunLint(lintStage);
+    }
+    if (*simulateCommand) {
+        return app::RunSimulate(simulate, !dataDir.empty());
+    }
+    return app::RunDemo(engine::DataFolder());
 }

@@ -21,7 +21,10 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return Runtime::Current().ActiveScene().CreateGameObject(std::move(name), parent);
 }
 
-GameObject* GameObject::Find(std::string_view name) {
+namespace {
+// The first active object, parents before children, for which `matches` holds.
+template <class Predicate>
+GameObject* FindActive(Predicate matches) {
     Runtime* runtime = Runtime::TryCurrent();
     if (!runtime) {
         return nullptr;
@@ -31,7 +34,7 @@ GameObject* GameObject::Find(std::string_view name) {
         if (found || !at->gameObject()->activeInHierarchy()) {
             return;
         }
-        if (at->gameObject()->name() == name) {
+        if (matches(*at->gameObject())) {
             found = at->gameObject();
             return;
         }
@@ -43,6 +46,15 @@ GameObject* GameObject::Find(std::string_view name) {
         visit(root, visit);
     }
     return found;
+}
+}  // namespace
+
+GameObject* GameObject::Find(std::string_view name) {
+    return FindActive([name](const GameObject& object) { return object.name() == name; });
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    return FindActive([tag](const GameObject& object) { return object.CompareTag(tag); });
 }
 
 void GameObject::SetLayer(int layer) {

@@ -21,6 +21,8 @@ public:
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
     // The first active object with this name in the active scene, or none.
     static GameObject* Find(std::string_view name);
+    // The first active object with this tag in the active scene, or none.
+    static GameObject* FindWithTag(std::string_view tag);
 
     ~GameObject() override;
 

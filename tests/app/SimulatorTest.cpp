@@ -3,8 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/PersistentStore.h"
 #include "game/core/EventManager.h"
 #include "game/runner/RunCharacterAnimationController.h"
+#include "game/runner/RunCharacterController.h"
+#include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +51,14 @@ class SimulatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetConsoleEnabled(false);
+        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
         folder_ = std::filesystem::temp_directory_path() /
                   ("runner-sim-test-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {
+        engine::PersistentStore::SetCurrent(nullptr);
         std::filesystem::remove_all(folder_);
         engine::Log::SetConsoleEnabled(true);
     }
@@ -137,6 +142,28 @@ TEST_F(SimulatorTest, UnreadableTimelineOrStageIsRefusedWithAClearMessage) {
     };
     EXPECT_FALSE(app::Simulate(options, brokenStage, nullptr, error));
     EXPECT_EQ(error, "stage.json: broken");
+}
+
+TEST_F(SimulatorTest, AutoplaySteersTheRunnerToTheRoadsCentre) {
+    auto buildOffCentre = [](std::string&) {
+        testing_support::NameRoadLayer();
+        testing_support::AddRoadSection({0, 0, -1}, 0, 6, 300);
+        auto* runner = testing_support::AddRunner<game::RunCharacterController>({2.2f, 0, 0});
+        runner->autoWalking = true;
+        runner->speed = 4.0f;
+        return true;
+    };
+    app::SimulationOptions options;
+    options.autoplay = true;
+    options.seconds = 4.0;
+    options.watch = {"Runner"};
+    std::string error;
+    auto summary = app::Simulate(options, buildOffCentre, nullptr, error);
+    ASSERT_TRUE(summary) << error;
+    ASSERT_TRUE(summary->watched[0].found);
+    EXPECT_NEAR(summary->watched[0].position.x, 0.0f, 0.3f);
+    EXPECT_GT(summary->watched[0].position.z, 14.0f) << "it kept running";
+    EXPECT_EQ(summary->watched[0].state, "Running");
 }
 
 }  // namespace

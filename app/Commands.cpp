@@ -1,0 +1,88 @@
+#include "app/Commands.h"
+
+#include "app/Simulator.h"
+#include "engine/platform/PersistentStore.h"
+#include "engine/scene/StageLinter.h"
+#include "game/GameComponents.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+
+namespace app {
+namespace {
+
+std::optional<std::pair<int, int>> ParseScreen(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    int width = 0;
+    int height = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [afterWidth, widthError] = std::from_chars(begin, begin + x, width);
+    auto [afterHeight, heightError] = std::from_chars(begin + x + 1, end, height);
+    if (widthError != std::errc() || heightError != std::errc() || afterWidth != begin + x ||
+        afterHeight != end || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        return std::nullopt;
+    }
+    return std::pair{width, height};
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "runner: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
+    // A designer's run must not spend or earn the player's saved coins.
+    if (!keepCoins) {
+        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
+    }
+    SimulationOptions options;
+    if (!arguments.timeline.empty()) {
+        options.timeline = arguments.timeline;
+    }
+    options.autoplay = arguments.autoplay;
+    options.seconds = arguments.seconds;
+    if (!arguments.untilEvent.empty()) {
+        options.untilEvent = arguments.untilEvent;
+    }
+    options.seed = arguments.seed;
+    options.frameTime = arguments.dt;
+    options.watch = arguments.watch;
+    if (!arguments.screen.empty()) {
+        options.screen = ParseScreen(arguments.screen);
+        if (!options.screen) {
+            return Fail("--screen takes WIDTHxHEIGHT in pixels, e.g. 1080x1920");
+        }
+    }
+    std::ofstream traceFile;
+    if (!arguments.trace.empty()) {
+        traceFile.open(arguments.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            return Fail("cannot write the trace file " + arguments.trace);
+        }
+    }
+    std::string error;
+    auto summary = Simulate(options, StageFileBuilder(arguments.stage),
+                            traceFile.is_open() ? &traceFile : nullptr, error);
+    if (!summary) {
+        return Fail(error);
+    }
+    std::fputs(FormatSummary(*summary).c_str(), stdout);
+    return 0;
+}
+
+int RunLint(const std::string& stage) {
+    game::RegisterGameComponents();
+    const engine::LintReport report = engine::LintStage(stage);
+    std::fputs(report.Format().c_str(), stdout);
+    return report.HasErrors() ? 1 : 0;
+}
+
+}  // namespace app
