@@ -6,9 +6,11 @@ namespace game {
 
 // The tags the game's behaviours compare with; stage objects carry no others.
 inline const std::vector<std::string>& GameTags() {
-    static const std::vector<std::string> tags{"Untagged", "Player",  "StageItem",  "Gate",
-                                               "Curve",    "PowerUp", "StageBonus", "FinishPoint",
-                                               "Obstacle", "Killer",  "Zombie"};
+    static const std::vector<std::string> tags{"Untagged", "Player", "StageItem", "Gate", "Curve",
+                                               "PowerUp", "StageBonus", "FinishPoint", "Obstacle",
+                                               "Killer", "Zombie",
+                                               // The engine finds the main camera by it.
+                                               "MainCamera"};
     return tags;
 }
 

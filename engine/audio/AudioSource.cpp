@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/math/Math.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,15 @@ void AudioSource::Advance(float deltaTime) {
     } else if (pitch > 0.0f ? time_ >= length : (pitch < 0.0f && time_ <= 0.0)) {
         Stop();
     }
+}
+
+void RegisterAudioSource(ComponentRegistry& registry) {
+    registry.Add<AudioSource>("AudioSource")
+        .Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("pitch", &AudioSource::pitch)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake);
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class AudioModule;
 
 // Plays a clip on its object. The playback position is a clock advanced by the AudioModule at
@@ -57,5 +59,8 @@ private:
     bool playOnAwakePending_ = false;
     int moduleSlot_ = -1;
 };
+
+// Registers AudioSource ("clip", a sound asset) for stage files.
+void RegisterAudioSource(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/particles/ParticleModule.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,37 @@ void ParticleSystem::Simulate(float deltaTime) {
     if (!emitting_ && particles_.empty()) {
         playing_ = false;
     }
+}
+
+void RegisterParticleSystem(ComponentRegistry& registry) {
+    using P = ParticleSystem;
+    // A range member as a Vec2 property: [min, max], equal ends for a constant.
+    constexpr auto range = [](ParticleRange P::*member) {
+        return std::pair{
+            [member](const P& system) { return Vec2((system.*member).min, (system.*member).max); },
+            [member](P& system, const Vec2& value) {
+                system.*member = ParticleRange(value.x, value.y);
+            }};
+    };
+    const auto lifetime = range(&P::startLifetime);
+    const auto speed = range(&P::startSpeed);
+    const auto size = range(&P::startSize);
+    registry.Add<P>("ParticleSystem")
+        .Property("startLifetime", lifetime.first, lifetime.second)
+        .Property("startSpeed", speed.first, speed.second)
+        .Property("startSize", size.first, size.second)
+        .Field("startColor", &P::startColor)
+        .Field("gravityModifier", &P::gravityModifier)
+        .Field("duration", &P::duration)
+        .Field("looping", &P::looping)
+        .Field("playOnAwake", &P::playOnAwake)
+        .Field("emissionEnabled", &P::emissionEnabled)
+        .Field("rateOverTime", &P::rateOverTime)
+        .Field("maxParticles", &P::maxParticles)
+        // Seeds travel as ints; the bits are kept, so a negative seed is a large one.
+        .Property(
+            "randomSeed", [](const P& system) { return static_cast<int>(system.randomSeed); },
+            [](P& system, int seed) { system.randomSeed = static_cast<std::uint32_t>(seed); });
 }
 
 }  // namespace engine

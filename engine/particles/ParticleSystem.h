@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class ParticleModule;
 
 // A value that is either a constant or drawn uniformly between two constants.
@@ -97,5 +99,8 @@ private:
     bool enabledBefore_ = false;
     int moduleSlot_ = -1;
 };
+
+// Registers ParticleSystem for stage files; the start ranges read as [min, max].
+void RegisterParticleSystem(ComponentRegistry& registry);
 
 }  // namespace engine

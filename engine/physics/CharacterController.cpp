@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/ControllerSolver.h"
 #include "engine/physics/detail/World.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <array>
@@ -136,6 +137,17 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
         });
     }
     return result;
+}
+
+void RegisterCharacterController(ComponentRegistry& registry) {
+    registry.Add<CharacterController, Collider>("CharacterController")
+        .Property("radius", &CharacterController::radius, &CharacterController::SetRadius)
+        .Property("height", &CharacterController::height, &CharacterController::SetHeight)
+        .Property("center", &CharacterController::center, &CharacterController::SetCenter)
+        .Field("slopeLimit", &CharacterController::slopeLimit)
+        .Field("stepOffset", &CharacterController::stepOffset)
+        .Field("skinWidth", &CharacterController::skinWidth)
+        .Field("minMoveDistance", &CharacterController::minMoveDistance);
 }
 
 }  // namespace engine

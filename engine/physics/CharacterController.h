@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // An upright capsule moved by game code rather than by forces: Move sweeps it along the motion,
 // sliding along what it touches and stepping up ledges no higher than stepOffset. It keeps
 // skinWidth of clearance from everything it stands on or leans against.
@@ -68,5 +70,8 @@ private:
     CollisionFlags flags_ = CollisionFlags::None;
     Vec3 velocity_{0.0f};
 };
+
+// Registers CharacterController (under Collider) for stage files.
+void RegisterCharacterController(ComponentRegistry& registry);
 
 }  // namespace engine

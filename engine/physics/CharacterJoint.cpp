@@ -2,6 +2,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/World.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -77,6 +78,21 @@ void CharacterJoint::SetSwing2Limit(float degrees) {
 void CharacterJoint::SetEnableCollision(bool enable) {
     enableCollision_ = enable;
     Changed();
+}
+
+void RegisterCharacterJoint(ComponentRegistry& registry) {
+    using J = CharacterJoint;
+    registry.Add<J>("CharacterJoint")
+        .Property("connectedBody", &J::connectedBody, &J::SetConnectedBody)
+        .Property("anchor", &J::anchor, &J::SetAnchor)
+        .Property("axis", &J::axis, &J::SetAxis)
+        .Property("swingAxis", &J::swingAxis, &J::SetSwingAxis)
+        .Property("lowTwistLimit", &J::lowTwistLimit, &J::SetLowTwistLimit)
+        .Property("highTwistLimit", &J::highTwistLimit, &J::SetHighTwistLimit)
+        .Property("swing1Limit", &J::swing1Limit, &J::SetSwing1Limit)
+        .Property("swing2Limit", &J::swing2Limit, &J::SetSwing2Limit)
+        .Property("enableCollision", &J::enableCollision, &J::SetEnableCollision)
+        .Requires<Rigidbody>();
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class Rigidbody;
 
 namespace physics_detail {
@@ -68,5 +70,8 @@ private:
     bool enableCollision_ = false;
     physics_detail::JointState* state_ = nullptr;
 };
+
+// Registers CharacterJoint for stage files.
+void RegisterCharacterJoint(ComponentRegistry& registry);
 
 }  // namespace engine

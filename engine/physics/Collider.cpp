@@ -6,6 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/World.h"
 #include "engine/render/Mesh.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 
@@ -170,6 +171,26 @@ GameObject* ControllerColliderHit::gameObject() const {
 }
 Transform* ControllerColliderHit::transform() const {
     return collider ? collider->transform() : nullptr;
+}
+
+void RegisterColliders(ComponentRegistry& registry) {
+    registry.Add<Collider>("Collider")
+        .Category("collider")
+        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+    registry.Add<BoxCollider, Collider>("BoxCollider")
+        .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
+        .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+    registry.Add<SphereCollider, Collider>("SphereCollider")
+        .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
+        .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+    registry.Add<CapsuleCollider, Collider>("CapsuleCollider")
+        .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter)
+        .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius)
+        .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight)
+        .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection);
+    registry.Add<MeshCollider, Collider>("MeshCollider")
+        .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
+        .Required();
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class Mesh;
 class Rigidbody;
 
@@ -129,5 +131,9 @@ public:
 private:
     Ref<Mesh> sharedMesh_;
 };
+
+// Registers the collider base "Collider" (category "collider": "isTrigger") and BoxCollider,
+// SphereCollider, CapsuleCollider and MeshCollider for stage files.
+void RegisterColliders(ComponentRegistry& registry);
 
 }  // namespace engine

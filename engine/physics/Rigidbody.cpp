@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/detail/World.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -212,6 +213,40 @@ void Rigidbody::WakeUp() {
     if (state_) {
         state_->body->activate(true);
     }
+}
+
+void RegisterRigidbody(ComponentRegistry& registry) {
+    using C = RigidbodyConstraints;
+    registry.AddEnum<C>("RigidbodyConstraints", {{"None", C::None},
+                                                 {"FreezePositionX", C::FreezePositionX},
+                                                 {"FreezePositionY", C::FreezePositionY},
+                                                 {"FreezePositionZ", C::FreezePositionZ},
+                                                 {"FreezeRotationX", C::FreezeRotationX},
+                                                 {"FreezeRotationY", C::FreezeRotationY},
+                                                 {"FreezeRotationZ", C::FreezeRotationZ},
+                                                 {"FreezePosition", C::FreezePosition},
+                                                 {"FreezeRotation", C::FreezeRotation},
+                                                 {"FreezeAll", C::FreezeAll}});
+    using I = RigidbodyInterpolation;
+    registry.AddEnum<I>(
+        "RigidbodyInterpolation",
+        {{"None", I::None}, {"Interpolate", I::Interpolate}, {"Extrapolate", I::Extrapolate}});
+    using D = CollisionDetectionMode;
+    registry.AddEnum<D>("CollisionDetectionMode",
+                        {{"Discrete", D::Discrete},
+                         {"Continuous", D::Continuous},
+                         {"ContinuousDynamic", D::ContinuousDynamic},
+                         {"ContinuousSpeculative", D::ContinuousSpeculative}});
+    registry.Add<Rigidbody>("Rigidbody")
+        .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
+        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
+        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
+        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
+        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
+        .Flags("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints)
+        .Property("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation)
+        .Property("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
+                  &Rigidbody::SetCollisionDetectionMode);
 }
 
 }  // namespace engine

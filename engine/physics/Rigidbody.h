@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 namespace physics_detail {
 struct BodyState;
 class World;
@@ -120,5 +122,8 @@ private:
     CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
     physics_detail::BodyState* state_ = nullptr;
 };
+
+// Registers Rigidbody for stage files; "constraints" reads as an array of flag names.
+void RegisterRigidbody(ComponentRegistry& registry);
 
 }  // namespace engine

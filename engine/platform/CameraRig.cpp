@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 
@@ -149,6 +150,31 @@ void CameraRigModule::Run(float deltaTime) {
             brain->UpdateView(best, deltaTime);
         }
     }
+}
+
+void RegisterCameraRig(ComponentRegistry& registry) {
+    using Space = VirtualCamera::OffsetSpace;
+    registry.AddEnum<Space>("VirtualCamera.OffsetSpace",
+                            {{"World", Space::World}, {"Target", Space::Target}});
+    using Style = CameraBrain::BlendStyle;
+    registry.AddEnum<Style>(
+        "CameraBrain.BlendStyle",
+        {{"Cut", Style::Cut}, {"EaseInOut", Style::EaseInOut}, {"Linear", Style::Linear}});
+    registry.Add<VirtualCamera>("VirtualCamera")
+        .Field("priority", &VirtualCamera::priority)
+        .Field("follow", &VirtualCamera::follow)
+        .Field("followOffset", &VirtualCamera::followOffset)
+        .Field("followOffsetSpace", &VirtualCamera::followOffsetSpace)
+        .Field("lookAt", &VirtualCamera::lookAt)
+        .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
+        .Field("fieldOfView", &VirtualCamera::fieldOfView);
+    registry.Add<CameraBrain>("CameraBrain")
+        .Property(
+            "defaultBlend.style", [](const CameraBrain& brain) { return brain.defaultBlend.style; },
+            [](CameraBrain& brain, Style style) { brain.defaultBlend.style = style; })
+        .Property(
+            "defaultBlend.time", [](const CameraBrain& brain) { return brain.defaultBlend.time; },
+            [](CameraBrain& brain, float time) { brain.defaultBlend.time = time; });
 }
 
 }  // namespace engine

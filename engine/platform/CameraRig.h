@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class Transform;
 
 // Where a camera stands and looks, and its vertical field of view in degrees.
@@ -114,5 +116,9 @@ private:
     std::vector<Ref<CameraBrain>> brains_;
     std::uint64_t nextStamp_ = 1;
 };
+
+// Registers VirtualCamera and CameraBrain for stage files; the brain's default blend reads as
+// "defaultBlend.style" and "defaultBlend.time".
+void RegisterCameraRig(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/platform/Path.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,24 @@ float PathCreator::GetClosestDistanceAlongPath(const Vec3& worldPoint) const {
         }
     }
     return best;
+}
+
+void RegisterPathCreator(ComponentRegistry& registry) {
+    using End = EndOfPathInstruction;
+    registry.AddEnum<End>("EndOfPathInstruction",
+                          {{"Loop", End::Loop}, {"Reverse", End::Reverse}, {"Stop", End::Stop}});
+    registry.Add<PathCreator>("PathCreator")
+        .Property(
+            "anchors", [](const PathCreator& path) { return path.bezierPath().anchors(); },
+            [](PathCreator& path, std::vector<Vec3> anchors) {
+                path.SetAnchors(std::move(anchors), path.isClosed());
+            })
+        .Property(
+            "closed", [](const PathCreator& path) { return path.isClosed(); },
+            [](PathCreator& path, bool closed) {
+                path.SetAnchors(path.bezierPath().anchors(), closed);
+            })
+        .Property("spacing", &PathCreator::spacing, &PathCreator::SetSpacing);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // What a distance past either end of an open path means (closed paths always loop).
 enum class EndOfPathInstruction { Loop, Reverse, Stop };
 
@@ -99,5 +101,9 @@ private:
     float length_ = 0.0f;
     float step_ = 0.0f;  // actual distance between neighbouring samples
 };
+
+// Registers PathCreator ("anchors", "closed", "spacing") and the EndOfPathInstruction names for
+// stage files.
+void RegisterPathCreator(ComponentRegistry& registry);
 
 }  // namespace engine

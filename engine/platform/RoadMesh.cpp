@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <vector>
 
@@ -152,6 +153,18 @@ void RoadMeshCreator::Rebuild() {
     mesh->SetNormals(std::move(normals));
     mesh->SetUvs(std::move(uvs));
     mesh->SetTriangles(std::move(triangles));
+}
+
+void RegisterRoadMeshCreator(ComponentRegistry& registry) {
+    registry.Add<RoadMeshCreator>("RoadMeshCreator")
+        .Field("pathCreator", &RoadMeshCreator::pathCreator)
+        .Required()
+        .Field("roadWidth", &RoadMeshCreator::roadWidth)
+        .Field("thickness", &RoadMeshCreator::thickness)
+        .Field("flattenSurface", &RoadMeshCreator::flattenSurface)
+        .Field("roadMaterial", &RoadMeshCreator::roadMaterial)
+        .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial)
+        .Field("textureTiling", &RoadMeshCreator::textureTiling);
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class Material;
 class Mesh;
 class MeshFilter;
@@ -68,5 +70,8 @@ private:
     Ref<MeshFilter> filter_;
     Ref<PathCreator> subscribed_;
 };
+
+// Registers RoadMeshCreator for stage files.
+void RegisterRoadMeshCreator(ComponentRegistry& registry);
 
 }  // namespace engine

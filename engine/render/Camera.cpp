@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderModel.h"
 #include "engine/render/Screen.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -145,6 +146,30 @@ CurrentCameraScope::~CurrentCameraScope() {
     if (RenderModel* model = RenderModel::Find()) {
         model->current_ = previous_;
     }
+}
+
+void RegisterCamera(ComponentRegistry& registry) {
+    using D = DepthTextureMode;
+    registry.AddEnum<D>("DepthTextureMode", {{"None", D::None},
+                                             {"Depth", D::Depth},
+                                             {"DepthNormals", D::DepthNormals},
+                                             {"MotionVectors", D::MotionVectors}});
+    registry.Add<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Property(
+            "rect",
+            [](const Camera& camera) {
+                return Vec4(camera.rect.x, camera.rect.y, camera.rect.width, camera.rect.height);
+            },
+            [](Camera& camera, const Vec4& rect) {
+                camera.rect = {rect.x, rect.y, rect.z, rect.w};
+            })
+        .Flags("depthTextureMode", &Camera::depthTextureMode)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("depth", &Camera::depth)
+        .Field("backgroundColor", &Camera::backgroundColor);
 }
 
 }  // namespace engine

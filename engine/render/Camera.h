@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // Extra buffers a camera renders for its materials to sample; combinable bits.
 enum class DepthTextureMode : unsigned { None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4 };
 
@@ -98,5 +100,9 @@ public:
 private:
     Ref<Camera> previous_;
 };
+
+// Registers Camera for stage files; "depthTextureMode" reads as an array of flag names and
+// "rect" as [x, y, width, height]. The main camera is the one on an object tagged "MainCamera".
+void RegisterCamera(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // A light source. Directional lights shine along `forward()` everywhere; point and spot lights
 // reach `range` units from their position, spot lights within `spotAngle` degrees (full cone).
 class Light : public Component {
@@ -21,5 +23,9 @@ public:
     // The unit direction the light shines in: its transform's forward axis.
     Vec3 forward() const;
 };
+
+// Registers Light for stage files; its type reads as "lightType", since "type" names the
+// component.
+void RegisterLight(ComponentRegistry& registry);
 
 }  // namespace engine

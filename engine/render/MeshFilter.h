@@ -5,6 +5,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // Gives its object's mesh renderer (and mesh colliders that ask) the mesh to draw. The mesh is
 // shared: several filters may name one mesh asset.
 class MeshFilter : public Component {
@@ -15,5 +17,8 @@ public:
 private:
     Ref<Mesh> sharedMesh_;
 };
+
+// Registers MeshFilter ("sharedMesh", a mesh asset) for stage files.
+void RegisterMeshFilter(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -12,6 +13,10 @@ Bounds MeshRenderer::bounds() const {
         return Bounds(transform()->position(), Vec3(0.0f));
     }
     return TransformBounds(mesh->bounds(), transform()->localToWorldMatrix());
+}
+
+void RegisterMeshRenderer(ComponentRegistry& registry) {
+    registry.Add<MeshRenderer, Renderer>("MeshRenderer");
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 
@@ -43,6 +44,22 @@ Bounds TransformBounds(const Bounds& local, const Mat4& localToWorld) {
         }
     }
     return out;
+}
+
+void RegisterRenderer(ComponentRegistry& registry) {
+    using H = HideFlags;
+    registry.AddEnum<H>("HideFlags", {{"None", H::None},
+                                      {"HideInHierarchy", H::HideInHierarchy},
+                                      {"HideInInspector", H::HideInInspector},
+                                      {"DontSaveInEditor", H::DontSaveInEditor},
+                                      {"NotEditable", H::NotEditable},
+                                      {"DontSaveInBuild", H::DontSaveInBuild},
+                                      {"DontUnloadUnusedAsset", H::DontUnloadUnusedAsset},
+                                      {"DontSave", H::DontSave},
+                                      {"HideAndDontSave", H::HideAndDontSave}});
+    registry.Add<Renderer>("Renderer")
+        .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
+        .Flags("hideFlags", &Renderer::hideFlags, &Renderer::SetHideFlags);
 }
 
 }  // namespace engine

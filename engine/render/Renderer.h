@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 class GameObject;
 class Material;
 
@@ -42,5 +44,9 @@ Renderer* FindFirstRenderer(const GameObject* object);
 
 // A local box carried into world space by a matrix: the box around its eight moved corners.
 Bounds TransformBounds(const Bounds& local, const Mat4& localToWorld);
+
+// Registers the HideFlags names and the renderer base "Renderer" ("sharedMaterial", a material
+// asset; "hideFlags", an array of flag names) for stage files.
+void RegisterRenderer(ComponentRegistry& registry);
 
 }  // namespace engine

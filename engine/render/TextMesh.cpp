@@ -1,6 +1,7 @@
 #include "engine/render/TextMesh.h"
 
 #include "engine/core/Transform.h"
+#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 
@@ -35,6 +36,30 @@ Bounds TextMesh::localBounds() const {
 
 Bounds TextMesh::bounds() const {
     return TransformBounds(localBounds(), transform()->localToWorldMatrix());
+}
+
+void RegisterTextMesh(ComponentRegistry& registry) {
+    using A = TextAnchor;
+    registry.AddEnum<A>("TextAnchor", {{"UpperLeft", A::UpperLeft},
+                                       {"UpperCenter", A::UpperCenter},
+                                       {"UpperRight", A::UpperRight},
+                                       {"MiddleLeft", A::MiddleLeft},
+                                       {"MiddleCenter", A::MiddleCenter},
+                                       {"MiddleRight", A::MiddleRight},
+                                       {"LowerLeft", A::LowerLeft},
+                                       {"LowerCenter", A::LowerCenter},
+                                       {"LowerRight", A::LowerRight}});
+    registry.AddEnum<TextAlignment>("TextAlignment", {{"Left", TextAlignment::Left},
+                                                      {"Center", TextAlignment::Center},
+                                                      {"Right", TextAlignment::Right}});
+    registry.Add<TextMesh, Renderer>("TextMesh")
+        .Property("text", &TextMesh::text, &TextMesh::SetText)
+        .Field("characterSize", &TextMesh::characterSize)
+        .Field("fontSize", &TextMesh::fontSize)
+        .Field("lineSpacing", &TextMesh::lineSpacing)
+        .Field("color", &TextMesh::color)
+        .Field("anchor", &TextMesh::anchor)
+        .Field("alignment", &TextMesh::alignment);
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class ComponentRegistry;
+
 // Where the text block sits relative to the object's position.
 enum class TextAnchor {
     UpperLeft,
@@ -50,5 +52,8 @@ public:
 private:
     std::string text_;
 };
+
+// Registers TextMesh (under Renderer) and the TextAnchor and TextAlignment names for stage files.
+void RegisterTextMesh(ComponentRegistry& registry);
 
 }  // namespace engine

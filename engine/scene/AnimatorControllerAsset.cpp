@@ -1,6 +1,7 @@
 #include "engine/scene/AnimatorControllerAsset.h"
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/scene/AssetReading.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/JsonReader.h"
 
@@ -26,25 +27,6 @@ constexpr std::array<std::pair<const char*, AnimatorConditionMode>, 6> kModes{{
     {"NotEqual", AnimatorConditionMode::NotEqual},
 }};
 
-template <class Value, std::size_t N>
-std::optional<Value> ReadName(JsonReader& entry, std::string_view key,
-                              const std::array<std::pair<const char*, Value>, N>& names) {
-    auto name = entry.String(key);
-    if (!name) {
-        return std::nullopt;
-    }
-    std::string known;
-    for (const auto& [candidate, value] : names) {
-        if (*name == candidate) {
-            return value;
-        }
-        known += (known.empty() ? "" : ", ") + std::string(candidate);
-    }
-    entry.Child(key).Error("unknown " + std::string(key) + " '" + *name + "' (one of " + known +
-                           ")");
-    return std::nullopt;
-}
-
 bool Fits(AnimatorConditionMode mode, AnimatorParameterType type) {
     switch (mode) {
         case AnimatorConditionMode::If:
@@ -58,22 +40,6 @@ bool Fits(AnimatorConditionMode mode, AnimatorParameterType type) {
             return type == AnimatorParameterType::Int;
     }
     return false;
-}
-
-// Calls `read` for each element of the array at `key`, if there is one.
-template <class Read>
-void ForEach(JsonReader& reader, std::string_view key, Read read) {
-    if (!reader.Has(key)) {
-        return;
-    }
-    JsonReader list = reader.Child(key);
-    if (!list.ExpectArray()) {
-        return;
-    }
-    for (std::size_t i = 0; i < list.value().size(); ++i) {
-        JsonReader entry = list.Element(i);
-        read(entry);
-    }
 }
 
 std::optional<std::string> RequiredName(JsonReader& entry, std::string_view key) {

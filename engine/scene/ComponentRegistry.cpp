@@ -4,6 +4,36 @@
 
 namespace engine {
 
+namespace detail {
+
+FieldValue FlagsToValue(const EnumTable& table, int bits) {
+    // Each set bit is named once, by the first registered value that covers it and nothing
+    // outside the set, so that reading the names back gives the same bits.
+    FieldValue::Array names;
+    int covered = 0;
+    for (const auto& [name, value] : table.entries()) {
+        if (value != 0 && (bits & value) == value && (covered & value) != value) {
+            names.push_back(FieldValue{value});
+            covered |= value;
+        }
+    }
+    return FieldValue{std::move(names)};
+}
+
+int FlagsFromValue(const FieldValue& value) {
+    int bits = 0;
+    if (const auto* names = std::get_if<FieldValue::Array>(&value.data)) {
+        for (const FieldValue& name : *names) {
+            if (const int* flag = std::get_if<int>(&name.data)) {
+                bits |= *flag;
+            }
+        }
+    }
+    return bits;
+}
+
+}  // namespace detail
+
 const char* ToString(FieldKind kind) {
     switch (kind) {
         case FieldKind::Bool:

@@ -112,9 +112,14 @@ private:
     mutable std::unique_ptr<Component> prototype_;
 };
 
+// The assets listed before an entry in the same file, by name (null for none): what an asset may
+// refer to, so that references between assets never form a cycle.
+using AssetLookup = std::function<DataAsset*(std::string_view name)>;
+
 // Builds one asset from its stage-file entry (an object that also holds "type" and "name"),
 // reporting problems through the reader; null when the entry is unusable.
-using AssetParser = std::function<std::unique_ptr<DataAsset>(JsonReader& entry)>;
+using AssetParser =
+    std::function<std::unique_ptr<DataAsset>(JsonReader& entry, const AssetLookup& earlier)>;
 
 struct AssetKind {
     std::string name;
@@ -247,6 +252,10 @@ struct FieldTraits<std::vector<M>> {
     }
 };
 
+// Flag sets travel as arrays of the names of the flags they hold; see ComponentTypeBuilder::Flags.
+FieldValue FlagsToValue(const EnumTable& table, int bits);
+int FlagsFromValue(const FieldValue& value);
+
 template <class M>
 struct ElementType {
     using type = M;
@@ -302,6 +311,52 @@ public:
         return Append(std::move(field));
     }
 
+    // A value reached through functions taking the component (a const T& getter and a T& setter),
+    // for values that no single member or getter/setter pair of T holds.
+    template <class Get, class Set>
+    requires(!std::is_member_function_pointer_v<Get> && std::is_invocable_v<Get, const T&>)
+        ComponentTypeBuilder& Property(std::string name, Get getter, Set setter) {
+        using M = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
+        using Traits = detail::FieldTraits<M>;
+        FieldDescription field = Describe<M>(std::move(name));
+        field.get = [getter](const Component& component) {
+            return Traits::ToValue(getter(static_cast<const T&>(component)));
+        };
+        field.set = [setter](Component& component, const FieldValue& value) {
+            setter(static_cast<T&>(component), Traits::FromValue(value));
+        };
+        return Append(std::move(field));
+    }
+
+    // A flag-set enumeration member (its values OR-ed together), read as an array of the names
+    // of its registered values: ["FreezePositionX", "FreezeRotation"]; [] is no flag.
+    template <class E, class C>
+    ComponentTypeBuilder& Flags(std::string name, E C::*member) {
+        static_assert(std::is_same_v<C, T>, "register a field with the type that declares it");
+        return AppendFlags<E>(
+            std::move(name),
+            [member](const Component& component) {
+                return static_cast<int>(static_cast<const T&>(component).*member);
+            },
+            [member](Component& component, int bits) {
+                static_cast<T&>(component).*member = static_cast<E>(bits);
+            });
+    }
+    // The same for a flag set behind a getter and a setter declared by T.
+    template <class E, class A, class C1, class C2>
+    ComponentTypeBuilder& Flags(std::string name, E (C1::*getter)() const, void (C2::*setter)(A)) {
+        static_assert(std::is_same_v<C1, T> && std::is_same_v<C2, T>,
+                      "register a property with the type that declares it");
+        return AppendFlags<E>(
+            std::move(name),
+            [getter](const Component& component) {
+                return static_cast<int>((static_cast<const T&>(component).*getter)());
+            },
+            [setter](Component& component, int bits) {
+                (static_cast<T&>(component).*setter)(static_cast<E>(bits));
+            });
+    }
+
     // Marks the last field: the linter warns when it is left empty.
     ComponentTypeBuilder& Required() {
         Last().required = true;
@@ -333,6 +388,19 @@ private:
     template <class M>
     FieldDescription Describe(std::string name);
     ComponentTypeBuilder& Append(FieldDescription field);
+    template <class E, class Get, class Set>
+    ComponentTypeBuilder& AppendFlags(std::string name, Get getBits, Set setBits) {
+        static_assert(std::is_enum_v<E>);
+        FieldDescription field = Describe<std::vector<E>>(std::move(name));
+        const EnumTable* table = field.enumTable;
+        field.get = [getBits, table](const Component& component) {
+            return detail::FlagsToValue(*table, getBits(component));
+        };
+        field.set = [setBits](Component& component, const FieldValue& value) {
+            setBits(component, detail::FlagsFromValue(value));
+        };
+        return Append(std::move(field));
+    }
     FieldDescription& Last() {
         if (type_.fields_.empty()) {
             throw std::logic_error("'" + type_.name_ + "': a field mark needs a field before it");
@@ -373,11 +441,17 @@ public:
     template <class E>
     void AddEnum(std::string name, const std::vector<std::pair<std::string, E>>& entries);
 
-    // Registers an asset kind of type T, built by `parse` from its stage-file entry.
-    template <class T>
-    void AddAssetKind(std::string name, AssetParser parse) {
+    // Registers an asset kind of type T, built by `parse` from its stage-file entry; `parse`
+    // takes the entry, and the lookup of earlier assets when its kind refers to other assets.
+    template <class T, class Parse>
+    void AddAssetKind(std::string name, Parse parse) {
         static_assert(std::is_base_of_v<DataAsset, T>);
-        AddAssetKind(std::move(name), std::type_index(typeid(T)), std::move(parse));
+        if constexpr (std::is_invocable_v<Parse&, JsonReader&>) {
+            AddAssetKind(std::move(name), std::type_index(typeid(T)),
+                         [parse](JsonReader& entry, const AssetLookup&) { return parse(entry); });
+        } else {
+            AddAssetKind(std::move(name), std::type_index(typeid(T)), AssetParser(parse));
+        }
     }
 
     // Runs `registration` the first time `module` is named; later calls do nothing, so the

@@ -1,7 +1,26 @@
 #include "engine/scene/EngineComponents.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/CameraRig.h"
+#include "engine/platform/Path.h"
+#include "engine/platform/RoadMesh.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/scene/AnimatorControllerAsset.h"
+#include "engine/scene/AudioClipAsset.h"
+#include "engine/scene/MaterialAsset.h"
+#include "engine/scene/MeshAsset.h"
+#include "engine/scene/TextureAsset.h"
 
 namespace engine {
 
@@ -11,6 +30,31 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         r.Add<Transform>("Transform");
         RegisterAnimatorControllerAsset(r);
         RegisterAnimator(r);
+
+        RegisterColliders(r);
+        RegisterCharacterController(r);
+        RegisterRigidbody(r);
+        RegisterCharacterJoint(r);
+
+        // Bases and enumeration names before the types and asset kinds that use them.
+        RegisterRenderer(r);
+        RegisterMeshRenderer(r);
+        RegisterMeshFilter(r);
+        RegisterTextMesh(r);
+        RegisterCamera(r);
+        RegisterLight(r);
+        RegisterTextureAsset(r);
+        RegisterMaterialAsset(r);
+        RegisterMeshAsset(r);
+
+        RegisterCameraRig(r);
+        RegisterPathCreator(r);
+        RegisterRoadMeshCreator(r);
+
+        RegisterAudioSource(r);
+        RegisterAudioClipAsset(r);
+
+        RegisterParticleSystem(r);
     });
 }
 

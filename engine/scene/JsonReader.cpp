@@ -1,5 +1,6 @@
 #include "engine/scene/JsonReader.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -21,6 +22,23 @@ std::string EscapePointerToken(std::string_view token) {
 }
 
 }  // namespace
+
+std::optional<Vec4> ParseHexColor(std::string_view text) {
+    if (text.size() != 9 || text[0] != '#') {
+        return std::nullopt;
+    }
+    Vec4 out;
+    for (int i = 0; i < 4; ++i) {
+        unsigned value = 0;
+        const char* first = text.data() + 1 + 2 * i;
+        auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2) {
+            return std::nullopt;
+        }
+        out[i] = static_cast<float>(value) / 255.0f;
+    }
+    return out;
+}
 
 const char* JsonReader::Describe(const Json& value) {
     switch (value.type()) {

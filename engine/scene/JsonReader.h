@@ -13,6 +13,9 @@
 
 namespace engine {
 
+// "#RRGGBBAA" as a colour's channels in 0..1; none for any other text.
+std::optional<Vec4> ParseHexColor(std::string_view text);
+
 // Stage files keep their key order, so that findings come out in file order.
 using Json = nlohmann::ordered_json;
 

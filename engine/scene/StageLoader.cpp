@@ -2,6 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/StagePlan.h"
 #include "engine/scene/StageTemplates.h"
 
@@ -47,7 +50,22 @@ FieldValue Materialize(const PlannedValue& value, const Built& built) {
     return value.literal;
 }
 
+// Before any object exists, so that every hook already sees the stage's world.
+void ApplySettings(const StageSettings& settings) {
+    Physics::SetGravity(settings.gravity);
+    Time::SetFixedDeltaTime(settings.fixedStep);
+    for (int layer = 0; layer < StageSettings::kLayerCount; ++layer) {
+        // Unnamed layers keep the names the engine gives them ("Ignore Raycast").
+        const std::string& name = settings.layerNames[static_cast<std::size_t>(layer)];
+        if (!name.empty()) {
+            Physics::SetLayerName(layer, name);
+        }
+    }
+    Screen::SetResolution(settings.screenWidth, settings.screenHeight);
+}
+
 void Build(StagePlan& plan, Runtime& runtime, StageLoadResult& result) {
+    ApplySettings(plan.settings);
     Built built;
     for (PlannedAsset& asset : plan.assets) {
         built.assets.push_back(DataAssets::Add(std::move(asset.asset)));

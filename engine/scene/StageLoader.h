@@ -34,7 +34,8 @@ struct StageLoadResult {
 // checked and every reference resolved first, and a stage with any error builds nothing (no
 // object, no asset, no template). Never throws on bad input; each finding is also logged.
 //
-// Building order: the objects are made inactive, their components added, every field set
+// Building order: the settings are applied (Physics gravity and layer names, the fixed step, the
+// screen size); the objects are made inactive, their components added, every field set
 // (references included) and OnValidate called; then the roots are activated in file order, so
 // that Awake and OnEnable run parents before children and, on one object, in component order.
 // Start runs before the first frame, through the runtime's pending starts. Templates become

@@ -37,23 +37,6 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     }
 }
 
-std::optional<Vec4> ParseHexColor(std::string_view text) {
-    if (text.size() != 9 || text[0] != '#') {
-        return std::nullopt;
-    }
-    Vec4 out;
-    for (int i = 0; i < 4; ++i) {
-        unsigned value = 0;
-        const char* first = text.data() + 1 + 2 * i;
-        auto [end, error] = std::from_chars(first, first + 2, value, 16);
-        if (error != std::errc() || end != first + 2) {
-            return std::nullopt;
-        }
-        out[i] = static_cast<float>(value) / 255.0f;
-    }
-    return out;
-}
-
 class Planner {
 public:
     Planner(const ComponentRegistry& registry, StagePlan& plan)
@@ -158,9 +141,14 @@ private:
                 entry.Child("name").Error("asset name '" + *name + "' is used twice");
                 continue;
             }
+            const AssetLookup earlier = [this](std::string_view assetName) -> DataAsset* {
+                const int index = FindAsset(assetName);
+                return index >= 0 ? plan_.assets[static_cast<std::size_t>(index)].asset.get()
+                                  : nullptr;
+            };
             std::unique_ptr<DataAsset> asset;
             try {
-                asset = kind->parse(entry);
+                asset = kind->parse(entry, earlier);
             } catch (const Json::exception& error) {
                 entry.Error(std::string("unreadable asset: ") + error.what());
             }

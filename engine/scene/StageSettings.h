@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// The `settings` section of a stage file, read by the layers that use it (physics, the headless
-// screen, the device profile). The loader stores it and applies nothing.
+// The `settings` section of a stage file. Loading a stage applies gravity, the fixed step, the
+// layer names and the headless screen size to the runtime; the device profile is left to the
+// layer that reads it.
 struct StageSettings {
     static constexpr int kLayerCount = 32;
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/PersistentStore.h"
+#include "engine/render/Screen.h"
 
 namespace testing_support {
 
@@ -9,6 +10,8 @@ TestContext::TestContext() {
     engine::Log::SetConsoleEnabled(false);
     log_ = std::make_unique<engine::LogCapture>();
     engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
+    // The screen is process-wide; each test starts from the headless default.
+    engine::Screen::Reset();
     runtime_ = std::make_unique<engine::Runtime>();
 }
 

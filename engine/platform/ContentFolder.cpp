@@ -1,0 +1,80 @@
+#include "engine/platform/ContentFolder.h"
+
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+namespace {
+
+std::filesystem::path& Override() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+std::optional<std::filesystem::path> BesideExecutable() {
+    char* base = SDL_GetBasePath();
+    if (!base) {
+        return std::nullopt;
+    }
+    std::filesystem::path folder(base);
+    SDL_free(base);
+    // The base path ends with a separator: start from the folder itself.
+    return FindContentFolderAbove(folder.parent_path());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FindContentFolderAbove(std::filesystem::path start) {
+    std::filesystem::path folder = std::move(start);
+    for (int level = 0; level <= 3 && !folder.empty(); ++level) {
+        std::error_code error;
+        const std::filesystem::path candidate = folder / "content";
+        if (std::filesystem::is_directory(candidate, error)) {
+            return candidate;
+        }
+        if (folder == folder.parent_path()) {
+            break;
+        }
+        folder = folder.parent_path();
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path ContentFolder() {
+    if (!Override().empty()) {
+        return Override();
+    }
+    if (const char* variable = std::getenv("RUNNER_CONTENT_DIR"); variable && *variable) {
+        return variable;
+    }
+    return BesideExecutable().value_or("content");
+}
+
+void SetContentFolder(std::filesystem::path folder) {
+    Override() = std::move(folder);
+}
+
+std::optional<std::filesystem::path> ContentPath(std::string_view relative, std::string& error) {
+    const std::filesystem::path path(relative);
+    if (relative.empty()) {
+        error = "an empty path";
+        return std::nullopt;
+    }
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) {
+        error = "'" + std::string(relative) + "' is absolute; name a file in the content folder";
+        return std::nullopt;
+    }
+    for (const std::filesystem::path& part : path) {
+        if (part == "..") {
+            error = "'" + std::string(relative) + "' leaves the content folder with '..'";
+            return std::nullopt;
+        }
+    }
+    return ContentFolder() / path;
+}
+
+}  // namespace engine
