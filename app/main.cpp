@@ -1,14 +1,18 @@
 #include "app/Commands.h"
 #include "app/DemoScene.h"
+#include "engine/platform/ContentFolder.h"
 #include "engine/platform/DataFolder.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Runner: a casual 3D runner game. Without a sub-command it runs the demo."};
+    CLI::App cli{
+        "Runner: a casual 3D runner game. Without a sub-command it runs the default stage "
+        "headless with the autoplay pilot."};
     cli.require_subcommand(0, 1);
 
     std::string dataDir;
@@ -18,7 +22,6 @@ int main(int argc, char** argv) {
 
     CLI::App* demo = cli.add_subcommand(
         "demo", "Run the headless demo scene: a character walks, runs and reaches the finish.");
-    (void)demo;
 
     app::SimulateArguments simulate;
     CLI::App* simulateCommand = cli.add_subcommand(
@@ -58,5 +61,15 @@ int main(int argc, char** argv) {
     if (*simulateCommand) {
         return app::RunSimulate(simulate, !dataDir.empty());
     }
-    return app::RunDemo(engine::DataFolder());
+    if (*demo) {
+        return app::RunDemo(engine::DataFolder());
+    }
+    app::SimulateArguments defaultRun;
+    defaultRun.stage = (engine::ContentFolder() / "stages" / "first-run.stage.json").string();
+    defaultRun.autoplay = true;
+    defaultRun.untilEvent = "EventName_OnFinished";
+    defaultRun.watch = {"Player"};
+    std::printf("runner: no window yet; simulating %s with the autoplay pilot\n",
+                defaultRun.stage.c_str());
+    return app::RunSimulate(defaultRun, !dataDir.empty());
 }

@@ -167,3 +167,32 @@ TEST_F(SimulatorTest, AutoplaySteersTheRunnerToTheRoadsCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+std::filesystem::path ShippedStage(const char* name) {
+    return std::filesystem::path(__FILE__).parent_path() / "../../content/stages" / name;
+}
+
+TEST_F(SimulatorTest, ShippedFirstStageIsFinishedByTheAutoplayPilotTheSameWayEachTime) {
+    app::SimulationOptions options;
+    options.autoplay = true;
+    options.seconds = 40.0;
+    options.untilEvent = "EventName_OnFinished";
+    options.watch = {"Player"};
+    std::string traces[2];
+    for (std::string& text : traces) {
+        std::ostringstream trace;
+        std::string error;
+        auto summary = app::Simulate(
+            options, app::StageFileBuilder(ShippedStage("first-run.stage.json")), &trace, error);
+        ASSERT_TRUE(summary) << error;
+        EXPECT_TRUE(summary->stoppedByEvent) << "the runner reached the finish line";
+        EXPECT_EQ(summary->watched[0].state, "Finish");
+        EXPECT_GT(summary->watched[0].position.x, 39.0f) << "round the curve, down the straight";
+        text = trace.str();
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+}  // namespace
