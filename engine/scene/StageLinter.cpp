@@ -44,12 +44,19 @@ public:
                 Warn(object.jsonPath + "/tag", object, "", "",
                      "tag '" + object.tag + "' is not one of the game's tags");
             }
-            if (checkColliders && object.layer == road &&
-                std::none_of(object.components.begin(), object.components.end(),
-                             [](const PlannedComponent& component) {
-                                 return component.type->InCategory("collider");
-                             })) {
-                Warn(object.jsonPath, object, "", "", "on the layer 'Road' without a collider");
+            if (checkColliders && object.layer == road) {
+                const bool hasCollider =
+                    std::any_of(object.components.begin(), object.components.end(),
+                                [](const PlannedComponent& component) {
+                                    return component.type->InCategory("collider");
+                                });
+                if (!hasCollider) {
+                    Warn(object.jsonPath, object, "", "", "on the layer 'Road' without a collider");
+                } else if (object.parent < 0) {
+                    // The runner aligns with the forward axis of the road collider's parent.
+                    Warn(object.jsonPath, object, "", "",
+                         "a road collider without a parent section to align the runner with");
+                }
             }
             for (const PlannedComponent& component : object.components) {
                 CheckComponent(object, component);

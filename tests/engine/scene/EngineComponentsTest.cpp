@@ -368,18 +368,22 @@ TEST_F(EngineComponentsTest, RegisteredBodiesSimulate) {
     EXPECT_NEAR(ball->GetComponent<engine::Rigidbody>()->velocity().y, 0.0f, 0.05f);
 }
 
-TEST_F(EngineComponentsTest, RoadObjectsWithoutAColliderAreReported) {
+TEST_F(EngineComponentsTest, RoadObjectsNeedAColliderAndAParentSection) {
     constexpr const char* kStage = R"({"settings": {"layers": {"8": "Road"}}, "objects": [
-        {"name": "Bare", "layer": "Road", "components": [{"type": "MeshRenderer"}]},
-        {"name": "Boxed", "layer": "Road", "components": [{"type": "BoxCollider"}]},
-        {"name": "Meshed", "layer": "Road", "components": [{"type": "MeshCollider",
-          "sharedMesh": {"asset": "Slab"}}]}],
+        {"name": "Section", "children": [
+          {"name": "Bare", "layer": "Road", "components": [{"type": "MeshRenderer"}]},
+          {"name": "Boxed", "layer": "Road", "components": [{"type": "BoxCollider"}]},
+          {"name": "Meshed", "layer": "Road", "components": [{"type": "MeshCollider",
+            "sharedMesh": {"asset": "Slab"}}]}]},
+        {"name": "Loose", "layer": "Road", "components": [{"type": "BoxCollider"}]}],
         "assets": [{"type": "mesh", "name": "Slab", "primitive": "plane"}]})";
     engine::LintReport report = engine::LintStageText(kStage, "road.stage");
-    ASSERT_EQ(report.diagnostics.size(), 1u) << report.Format();
+    ASSERT_EQ(report.diagnostics.size(), 2u) << report.Format();
     EXPECT_EQ(report.diagnostics[0].severity, engine::Severity::Warning);
-    EXPECT_EQ(report.diagnostics[0].objectPath, "Bare");
+    EXPECT_EQ(report.diagnostics[0].objectPath, "Section/Bare");
     EXPECT_NE(report.diagnostics[0].message.find("without a collider"), std::string::npos);
+    EXPECT_EQ(report.diagnostics[1].objectPath, "Loose");
+    EXPECT_NE(report.diagnostics[1].message.find("without a parent section"), std::string::npos);
 }
 
 struct AssetErrorCase {

@@ -90,7 +90,8 @@ TEST(StageLinter, LoadingErrorsAreErrors) {
 TEST(StageLinter, RoadObjectsNeedAColliderOnceAColliderTypeExists) {
     constexpr const char* kStage = R"({"settings": {"layers": {"8": "Road"}}, "objects": [
         {"name": "Bare", "layer": "Road"},
-        {"name": "Solid", "layer": 8, "components": [{"type": "Box"}]},
+        {"name": "Section", "children": [
+          {"name": "Solid", "layer": 8, "components": [{"type": "Box"}]}]},
         {"name": "Elsewhere", "components": [{"type": "Box"}]}]})";
     engine::ComponentRegistry registry;
     class Box : public FakeCollider {};
