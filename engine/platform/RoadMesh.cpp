@@ -83,7 +83,7 @@ void RoadMeshCreator::Rebuild() {
         mesh_ = Ref<Mesh>(mesh);
     }
     filter->SetSharedMesh(mesh_.get());
-    renderer->SetSharedMaterial(roadMaterial.get());
+    renderer->SetSharedMaterials({roadMaterial.get(), undersideMaterial.get()});
     if (Material* material = roadMaterial.get()) {
         material->SetMainTextureScale(Vec2(1.0f, textureTiling));
     }
@@ -134,17 +134,20 @@ void RoadMeshCreator::Rebuild() {
         add(topRight + down, right, 0.0f);
     }
 
-    std::vector<int> triangles;
-    triangles.reserve((sections.size() - 1) * 24);
+    // Submesh 0 is the driving surface; submesh 1 the underside and both sides.
+    std::vector<std::vector<int>> subMeshes(2);
+    subMeshes[0].reserve((sections.size() - 1) * 6);
+    subMeshes[1].reserve((sections.size() - 1) * 18);
     for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
         const int a = static_cast<int>(i * 8);
         const int b = a + 8;
-        triangles.insert(triangles.end(), {
-                                              a + 0, b + 0, b + 1, a + 0, b + 1, a + 1,  // top
-                                              a + 2, b + 3, b + 2, a + 2, a + 3, b + 3,  // bottom
-                                              a + 5, b + 5, b + 4, a + 5, b + 4, a + 4,  // left
-                                              a + 7, b + 6, b + 7, a + 7, a + 6, b + 6,  // right
-                                          });
+        subMeshes[0].insert(subMeshes[0].end(), {a + 0, b + 0, b + 1, a + 0, b + 1, a + 1});
+        subMeshes[1].insert(subMeshes[1].end(),
+                            {
+                                a + 2, b + 3, b + 2, a + 2, a + 3, b + 3,  // bottom
+                                a + 5, b + 5, b + 4, a + 5, b + 4, a + 4,  // left
+                                a + 7, b + 6, b + 7, a + 7, a + 6, b + 6,  // right
+                            });
     }
 
     Mesh* mesh = mesh_.get();
@@ -152,7 +155,7 @@ void RoadMeshCreator::Rebuild() {
     mesh->SetVertices(std::move(vertices));
     mesh->SetNormals(std::move(normals));
     mesh->SetUvs(std::move(uvs));
-    mesh->SetTriangles(std::move(triangles));
+    mesh->SetSubMeshes(subMeshes);
 }
 
 void RegisterRoadMeshCreator(ComponentRegistry& registry) {

@@ -26,8 +26,8 @@ class PathCreator;
 // across the road and 0..1 along its length; the road material's main-texture tiling becomes
 // (1, textureTiling), so the texture repeats `textureTiling` times along the road.
 //
-// The renderer draws the whole mesh with `roadMaterial`: Mesh has no submeshes yet, so
-// `undersideMaterial` is kept for the renderer that will draw the underside and sides with it.
+// The mesh has two submeshes: the driving surface, drawn with `roadMaterial`, and the underside
+// with both sides, drawn with `undersideMaterial`.
 //
 // Rebuilds run at Start, on a designer change (OnValidate), whenever the path raises
 // pathUpdated while this component is enabled, and on TriggerUpdate(). Rebuild() is the step

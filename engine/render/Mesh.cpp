@@ -20,22 +20,60 @@ void Mesh::SetUvs(std::vector<Vec2> uvs) {
     ++version_;
 }
 
-void Mesh::SetTriangles(std::vector<int> triangles) {
+namespace {
+// Why the index list cannot be used with `vertexCount` vertices; empty when it can.
+std::string TriangleListFault(const std::vector<int>& triangles, int vertexCount) {
     if (triangles.size() % 3 != 0) {
-        Log::Error(Log::Compose("Mesh '{0}': {1} triangle indices is not a multiple of three",
-                                name(), triangles.size()));
-        return;
+        return Log::Compose("{0} triangle indices is not a multiple of three", triangles.size());
     }
-    const int count = static_cast<int>(vertices_.size());
     for (int index : triangles) {
-        if (index < 0 || index >= count) {
-            Log::Error(Log::Compose("Mesh '{0}': triangle index {1} is outside the {2} vertices",
-                                    name(), index, count));
-            return;
+        if (index < 0 || index >= vertexCount) {
+            return Log::Compose("triangle index {0} is outside the {1} vertices", index,
+                                vertexCount);
         }
     }
+    return {};
+}
+}  // namespace
+
+void Mesh::SetTriangles(std::vector<int> triangles) {
+    const std::string fault = TriangleListFault(triangles, static_cast<int>(vertices_.size()));
+    if (!fault.empty()) {
+        Log::Error(Log::Compose("Mesh '{0}': {1}", name(), fault));
+        return;
+    }
     triangles_ = std::move(triangles);
+    subMeshStarts_.assign(1, 0);
     ++version_;
+}
+
+void Mesh::SetSubMeshes(const std::vector<std::vector<int>>& subMeshes) {
+    std::vector<int> all;
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < subMeshes.size(); ++i) {
+        const std::string fault =
+            TriangleListFault(subMeshes[i], static_cast<int>(vertices_.size()));
+        if (!fault.empty()) {
+            Log::Error(Log::Compose("Mesh '{0}', submesh {1}: {2}", name(), i, fault));
+            return;
+        }
+        starts.push_back(all.size());
+        all.insert(all.end(), subMeshes[i].begin(), subMeshes[i].end());
+    }
+    triangles_ = std::move(all);
+    subMeshStarts_ = std::move(starts);
+    ++version_;
+}
+
+std::span<const int> Mesh::GetTriangles(int subMesh) const {
+    if (subMesh < 0 || subMesh >= subMeshCount()) {
+        return {};
+    }
+    const std::size_t start = subMeshStarts_[static_cast<std::size_t>(subMesh)];
+    const std::size_t end = static_cast<std::size_t>(subMesh + 1) < subMeshStarts_.size()
+                                ? subMeshStarts_[static_cast<std::size_t>(subMesh) + 1]
+                                : triangles_.size();
+    return std::span<const int>(triangles_).subspan(start, end - start);
 }
 
 void Mesh::RecalculateBounds() {
@@ -75,6 +113,7 @@ void Mesh::Clear() {
     normals_.clear();
     uvs_.clear();
     triangles_.clear();
+    subMeshStarts_.clear();
     bounds_ = Bounds();
     ++version_;
 }

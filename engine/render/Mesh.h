@@ -5,6 +5,7 @@
 #include "engine/math/Math.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -24,9 +25,19 @@ public:
     void SetUvs(std::vector<Vec2> uvs);
     // Three indices into the vertices per triangle; a list whose length is not a multiple of
     // three, or that names a missing vertex, is refused with a log line.
+    // Every submesh's triangles, one after the other (what colliders use).
     const std::vector<int>& triangles() const { return triangles_; }
+    // One submesh holding all triangles.
     void SetTriangles(std::vector<int> triangles);
     int triangleCount() const { return static_cast<int>(triangles_.size() / 3); }
+
+    // Submeshes are drawn each with their own material of the renderer (the road's top with the
+    // road material, its underside and sides with another). Refused as a whole, with a log line,
+    // when any list is malformed.
+    void SetSubMeshes(const std::vector<std::vector<int>>& subMeshes);
+    int subMeshCount() const { return static_cast<int>(subMeshStarts_.size()); }
+    // The index triples of one submesh; empty for a submesh that does not exist.
+    std::span<const int> GetTriangles(int subMesh) const;
 
     // Local bounds of the vertices, as of the last RecalculateBounds (or SetVertices).
     const Bounds& bounds() const { return bounds_; }
@@ -42,6 +53,8 @@ private:
     std::vector<Vec3> normals_;
     std::vector<Vec2> uvs_;
     std::vector<int> triangles_;
+    // Where each submesh's indices start in triangles_; one entry per submesh.
+    std::vector<std::size_t> subMeshStarts_;
     Bounds bounds_;
     std::uint64_t version_ = 0;
 };

@@ -10,6 +10,22 @@ void Renderer::SetSharedMaterial(Material* material) {
     sharedMaterial_ = Ref<Material>(material);
 }
 
+void Renderer::SetSharedMaterials(const std::vector<Material*>& materials) {
+    SetSharedMaterial(materials.empty() ? nullptr : materials.front());
+    moreMaterials_.clear();
+    for (std::size_t i = 1; i < materials.size(); ++i) {
+        moreMaterials_.emplace_back(materials[i]);
+    }
+}
+
+Material* Renderer::SharedMaterialFor(int subMesh) const {
+    if (subMesh == 0) {
+        return sharedMaterial_.get();
+    }
+    const auto index = static_cast<std::size_t>(subMesh - 1);
+    return subMesh > 0 && index < moreMaterials_.size() ? moreMaterials_[index].get() : nullptr;
+}
+
 Material* Renderer::material() {
     if (instance_ && instance_ == sharedMaterial_) {
         return instance_.get();

@@ -4,6 +4,8 @@
 #include "engine/math/Bounds.h"
 #include "engine/render/HideFlags.h"
 
+#include <vector>
+
 namespace engine {
 
 class ComponentRegistry;
@@ -23,6 +25,10 @@ class Renderer : public Component {
 public:
     Material* sharedMaterial() const { return sharedMaterial_.get(); }
     void SetSharedMaterial(Material* material);
+    // One material per submesh; the first is the shared material.
+    void SetSharedMaterials(const std::vector<Material*>& materials);
+    // The material that draws `subMesh`; none when the renderer has fewer materials.
+    Material* SharedMaterialFor(int subMesh) const;
     // The object's own material instance, made on first access; none without a shared material.
     Material* material();
     void SetMaterial(Material* material) { SetSharedMaterial(material); }
@@ -35,6 +41,8 @@ public:
 
 private:
     Ref<Material> sharedMaterial_;
+    // Materials of the submeshes after the first.
+    std::vector<Ref<Material>> moreMaterials_;
     Ref<Material> instance_;
     HideFlags hideFlags_ = HideFlags::None;
 };

@@ -89,6 +89,15 @@ TEST(RoadMeshTest, StraightRoadHasTheExpectedShape) {
         up += glm::dot(glm::normalize(face), engine::math::kUp) > 0.99f ? 1 : 0;
     }
     EXPECT_EQ(up, static_cast<int>(2 * (samples - 1)));
+
+    // The driving surface is submesh 0, drawn with the road material; the rest is submesh 1.
+    ASSERT_EQ(mesh->subMeshCount(), 2);
+    EXPECT_EQ(mesh->GetTriangles(0).size(), 6 * (samples - 1));
+    EXPECT_EQ(mesh->GetTriangles(1).size(), 18 * (samples - 1));
+    for (std::size_t i = 0; i < mesh->GetTriangles(0).size(); i += 3) {
+        const auto a = static_cast<std::size_t>(mesh->GetTriangles(0)[i]);
+        EXPECT_GT(mesh->normals()[a].y, 0.99f);
+    }
 }
 
 TEST(RoadMeshTest, RebuildsFollowThePathAndReuseHolderAndMesh) {
@@ -131,12 +140,17 @@ TEST(RoadMeshTest, AnExistingFirstChildBecomesTheHolder) {
     auto* road = object->AddComponent<RoadMeshCreator>();
     road->pathCreator = path;
     engine::Material* material = engine::Material::Create();
+    engine::Material* underside = engine::Material::Create();
     road->roadMaterial = material;
+    road->undersideMaterial = underside;
     road->textureTiling = 8.0f;
     context.Step();
     EXPECT_EQ(road->meshHolder(), child);
     EXPECT_EQ(object->transform()->childCount(), 1);
-    EXPECT_EQ(child->GetComponent<engine::MeshRenderer>()->sharedMaterial(), material);
+    auto* renderer = child->GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(renderer->sharedMaterial(), material);
+    EXPECT_EQ(renderer->SharedMaterialFor(1), underside);
+    EXPECT_EQ(renderer->SharedMaterialFor(2), nullptr);
     EXPECT_EQ(material->mainTextureScale(), engine::Vec2(1.0f, 8.0f));
     // Vertices are in the holder's space: the road stays on the path, 5 units below the holder.
     EXPECT_NEAR(road->roadMesh()->bounds().max().y, -5.0f, 1e-4f);

@@ -187,3 +187,28 @@ TEST(TextMeshTest, AnchorPlacesTheTextBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeshTest, SubmeshesShareTheVerticesAndRefuseMalformedLists) {
+    testing_support::TestContext context;
+    auto* mesh = engine::DataAssets::Create<engine::Mesh>();
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}});
+    mesh->SetSubMeshes({{0, 2, 1}, {1, 2, 3}});
+    ASSERT_EQ(mesh->subMeshCount(), 2);
+    EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 2, 1, 1, 2, 3}));
+    const auto second = mesh->GetTriangles(1);
+    EXPECT_EQ(std::vector<int>(second.begin(), second.end()), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(mesh->GetTriangles(2).empty());
+
+    mesh->SetSubMeshes({{0, 1, 2}, {1, 2, 9}});
+    EXPECT_EQ(mesh->subMeshCount(), 2) << "a bad index refuses the whole change";
+    EXPECT_EQ(mesh->triangles().size(), 6u);
+    EXPECT_TRUE(context.log().lines().back().text.find("submesh 1") != std::string::npos);
+
+    mesh->SetTriangles({0, 1, 2});
+    EXPECT_EQ(mesh->subMeshCount(), 1);
+    EXPECT_EQ(mesh->GetTriangles(0).size(), 3u);
+}
+
+}  // namespace
