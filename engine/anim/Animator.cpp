@@ -10,21 +10,6 @@
 namespace engine {
 namespace {
 
-bool Fits(AnimatorConditionMode mode, AnimatorParameterType type) {
-    switch (mode) {
-        case AnimatorConditionMode::If:
-        case AnimatorConditionMode::IfNot:
-            return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-        case AnimatorConditionMode::Greater:
-        case AnimatorConditionMode::Less:
-            return type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
-        case AnimatorConditionMode::Equals:
-        case AnimatorConditionMode::NotEqual:
-            return type == AnimatorParameterType::Int;
-    }
-    return false;
-}
-
 template <class Entry>
 int IndexByName(const std::vector<Entry>& entries, std::string_view name) {
     if (name.empty()) {
@@ -92,7 +77,8 @@ void Animator::SetController(AnimatorController* controller) {
         for (const AnimatorCondition& condition : transition.conditions) {
             int parameter = IndexByName(controller->parameters, condition.parameter);
             if (parameter >= 0 &&
-                !Fits(condition.mode, parameters_[static_cast<std::size_t>(parameter)].type)) {
+                !ConditionFitsParameter(condition.mode,
+                                        parameters_[static_cast<std::size_t>(parameter)].type)) {
                 parameter = -1;
             }
             conditions_.push_back({condition.mode, parameter, condition.threshold});

@@ -27,6 +27,9 @@ enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
 
 // One test on a parameter. A condition naming an unknown parameter, or whose mode does not fit
 // the parameter's type, never holds, so broken content keeps the animator where it is.
+// Whether a condition of this mode can test a parameter of this type.
+bool ConditionFitsParameter(AnimatorConditionMode mode, AnimatorParameterType type);
+
 struct AnimatorCondition {
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     std::string parameter;

@@ -27,21 +27,6 @@ constexpr std::array<std::pair<const char*, AnimatorConditionMode>, 6> kModes{{
     {"NotEqual", AnimatorConditionMode::NotEqual},
 }};
 
-bool Fits(AnimatorConditionMode mode, AnimatorParameterType type) {
-    switch (mode) {
-        case AnimatorConditionMode::If:
-        case AnimatorConditionMode::IfNot:
-            return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-        case AnimatorConditionMode::Greater:
-        case AnimatorConditionMode::Less:
-            return type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
-        case AnimatorConditionMode::Equals:
-        case AnimatorConditionMode::NotEqual:
-            return type == AnimatorParameterType::Int;
-    }
-    return false;
-}
-
 std::optional<std::string> RequiredName(JsonReader& entry, std::string_view key) {
     if (!entry.Has(key)) {
         entry.Error("missing '" + std::string(key) + "'");
@@ -129,7 +114,7 @@ void ReadCondition(JsonReader& entry, const AnimatorController& controller,
     }
     transition.conditions.push_back({*mode, *parameter, entry.Float("threshold").value_or(0.0f)});
     const AnimatorParameter* declared = controller.FindParameter(*parameter);
-    if (!declared || !Fits(*mode, declared->type)) {
+    if (!declared || !ConditionFitsParameter(*mode, declared->type)) {
         entry.Warning("the condition on '" + *parameter +
                       "' never holds: no such parameter, or the mode does not fit it");
     }

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
+#include "support/Expect.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,9 @@ using engine::Vec3;
 namespace math = engine::math;
 using testing_support::TestContext;
 
-namespace {
+using testing_support::ExpectNear;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+namespace {
 
 TEST(EulerTest, AnglesApplyAboutZThenXThenY) {
     // Rotating right (x) by z=90 gives up; then x=90 turns up into forward; then y=90 turns

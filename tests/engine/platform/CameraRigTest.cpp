@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/CameraRig.h"
 #include "engine/render/Camera.h"
+#include "support/Expect.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,12 @@ using engine::Vec3;
 using engine::VirtualCamera;
 using testing_support::TestContext;
 
-namespace {
+using testing_support::ExpectNear;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+// Blends are sampled at frame times: placements are compared to a millimetre.
+constexpr float kTolerance = 1e-3f;
+
+namespace {
 
 class CameraRigTest : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ TEST_F(CameraRigTest, HighestPriorityGoesLiveAtOnceAtFirst) {
     context.Step();
     EXPECT_EQ(brain->ActiveVirtualCamera(), high);
     EXPECT_FALSE(brain->IsBlending());
-    ExpectNear(shown(), {10, 0, 0});
+    ExpectNear(shown(), {10, 0, 0}, kTolerance);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 40.0f);
 }
 
@@ -66,7 +66,7 @@ TEST_F(CameraRigTest, EqualPrioritiesGoToTheMostRecentlyEnabled) {
     a->SetEnabled(true);
     context.Step();
     EXPECT_EQ(brain->ActiveVirtualCamera(), a);
-    ExpectNear(shown(), {0, 0, 0});  // blend time 0 cuts
+    ExpectNear(shown(), {0, 0, 0}, kTolerance);  // blend time 0 cuts
     b->gameObject()->SetActive(false);
     b->gameObject()->SetActive(true);
     context.Step();
@@ -82,15 +82,15 @@ TEST_F(CameraRigTest, DisablingTheLiveCameraBlendsToTheNextOverTwoSeconds) {
     close->SetEnabled(false);
     context.Step();
     EXPECT_TRUE(brain->IsBlending());
-    ExpectNear(shown(), {10, 0, 0});  // the blend starts where the view was
-    context.Step(60);                 // 1 s: the ease in-out curve is at one half
-    ExpectNear(shown(), {5, 0, 0});
+    ExpectNear(shown(), {10, 0, 0}, kTolerance);  // the blend starts where the view was
+    context.Step(60);                             // 1 s: the ease in-out curve is at one half
+    ExpectNear(shown(), {5, 0, 0}, kTolerance);
     EXPECT_NEAR(camera->fieldOfView, 45.0f, 1e-2f);
     context.Step(15);  // 1.25 s: past half, eased: 3t² − 2t³ at t = 0.625
-    ExpectNear(shown(), {10.0f * (1.0f - 0.68359375f), 0, 0});
+    ExpectNear(shown(), {10.0f * (1.0f - 0.68359375f), 0, 0}, kTolerance);
     context.Step(45);
     EXPECT_FALSE(brain->IsBlending());
-    ExpectNear(shown(), {0, 0, 0});
+    ExpectNear(shown(), {0, 0, 0}, kTolerance);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 60.0f);
 }
 
@@ -103,9 +103,9 @@ TEST_F(CameraRigTest, ASwitchDuringABlendContinuesFromTheShownPose) {
     const Vec3 midway = shown();
     Virtual("C", {0, 10, 0}, 30);
     context.Step();
-    ExpectNear(shown(), midway);
+    ExpectNear(shown(), midway, kTolerance);
     context.Step(120);
-    ExpectNear(shown(), {0, 10, 0});
+    ExpectNear(shown(), {0, 10, 0}, kTolerance);
 }
 
 TEST_F(CameraRigTest, FollowAndLookAtPlaceTheView) {
@@ -118,15 +118,15 @@ TEST_F(CameraRigTest, FollowAndLookAtPlaceTheView) {
     chase->lookAt = runner->transform();
     chase->lookAtOffset = {0, 1, 0};
     context.Step();
-    ExpectNear(shown(), {0, 3, 44});
-    ExpectNear(brain->transform()->forward(), glm::normalize(Vec3(0, -2, 6)));
+    ExpectNear(shown(), {0, 3, 44}, kTolerance);
+    ExpectNear(brain->transform()->forward(), glm::normalize(Vec3(0, -2, 6)), kTolerance);
 
     chase->followOffsetSpace = VirtualCamera::OffsetSpace::Target;  // turns with the runner
     context.Step();
-    ExpectNear(shown(), {-6, 3, 50});
+    ExpectNear(shown(), {-6, 3, 50}, kTolerance);
     runner->transform()->SetPosition({0, 0, 60});
     context.Step();
-    ExpectNear(shown(), {-6, 3, 60});
+    ExpectNear(shown(), {-6, 3, 60}, kTolerance);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Path.h"
+#include "support/Expect.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,9 @@ using engine::PathCreator;
 using engine::Vec3;
 using testing_support::TestContext;
 
-namespace {
+using testing_support::ExpectNear;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+namespace {
 
 TEST(PathTest, StraightPathIsEvenlySampledAlongItsLength) {
     TestContext context;

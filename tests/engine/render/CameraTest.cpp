@@ -4,6 +4,7 @@
 #include "engine/render/RenderModel.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "support/Expect.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,9 @@ using engine::Screen;
 using engine::Vec3;
 using testing_support::TestContext;
 
-namespace {
+using testing_support::ExpectNear;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+namespace {
 
 Camera* MakeCamera(const char* name = "Camera", const char* tag = Camera::kMainCameraTag) {
     GameObject* object = GameObject::Create(name);

@@ -6,6 +6,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture2D.h"
+#include "support/Expect.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,9 @@ using engine::Shader;
 using engine::Vec3;
 using testing_support::TestContext;
 
-namespace {
+using testing_support::ExpectNear;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+namespace {
 
 TEST(MaterialTest, InstancePerObjectLeavesTheSharedMaterialUntouched) {
     TestContext context;

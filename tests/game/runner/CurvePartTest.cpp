@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 #include "game/runner/CurvePart.h"
 #include "game/runner/Vector3Extensions.h"
+#include "support/Expect.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,9 @@
 using engine::Vec3;
 namespace ext = game::Vector3Extensions;
 
-namespace {
+using testing_support::ExpectNear;
 
-void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+namespace {
 
 TEST(Vector3ExtensionsTest, RotatePointAroundPivot) {
     const Vec3 pivot{1, 2, 3};
