@@ -1,7 +1,9 @@
 #include "engine/input/Input.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
+#include "engine/input/TimedInput.h"
 
 #include <algorithm>
 #include <array>
@@ -73,6 +75,20 @@ struct FrameState {
 
 DeviceState g_device;
 FrameState g_frame;
+InputDevice::Observer g_observer;
+
+void Report(TimedInput::Kind kind, Vec2 position = Vec2(0.0f), int fingerId = 0,
+            KeyCode key = KeyCode::None) {
+    if (g_observer) {
+        TimedInput event;
+        event.time = Time::timeAsDouble();
+        event.kind = kind;
+        event.position = position;
+        event.fingerId = fingerId;
+        event.key = key;
+        g_observer(event);
+    }
+}
 
 // Input arriving makes sure the current runtime samples it at every frame start.
 void EnsureSampling() {
@@ -146,12 +162,14 @@ void InputDevice::PressKey(KeyCode key) {
     if (ValidKey(key)) {
         EnsureSampling();
         Press(g_device.keys[Index(key)]);
+        Report(TimedInput::Kind::KeyDown, Vec2(0.0f), 0, key);
     }
 }
 
 void InputDevice::ReleaseKey(KeyCode key) {
     if (ValidKey(key)) {
         Release(g_device.keys[Index(key)]);
+        Report(TimedInput::Kind::KeyUp, Vec2(0.0f), 0, key);
     }
 }
 
@@ -159,18 +177,25 @@ void InputDevice::PressMouseButton(int button) {
     if (ValidButton(button)) {
         EnsureSampling();
         Press(g_device.mouse[button]);
+        if (button == 0) {
+            Report(TimedInput::Kind::PointerDown, g_device.mousePosition);
+        }
     }
 }
 
 void InputDevice::ReleaseMouseButton(int button) {
     if (ValidButton(button)) {
         Release(g_device.mouse[button]);
+        if (button == 0) {
+            Report(TimedInput::Kind::PointerUp, g_device.mousePosition);
+        }
     }
 }
 
 void InputDevice::MoveMouse(Vec2 position) {
     EnsureSampling();
     g_device.mousePosition = position;
+    Report(TimedInput::Kind::PointerMove, position);
 }
 
 void InputDevice::TouchDown(int fingerId, Vec2 position) {
@@ -180,11 +205,13 @@ void InputDevice::TouchDown(int fingerId, Vec2 position) {
         return;
     }
     g_device.fingers.push_back({fingerId, position, true, false});
+    Report(TimedInput::Kind::TouchDown, position, fingerId);
 }
 
 void InputDevice::TouchMove(int fingerId, Vec2 position) {
     if (RawFinger* finger = FindFinger(fingerId)) {
         finger->position = position;
+        Report(TimedInput::Kind::TouchMove, position, fingerId);
     }
 }
 
@@ -192,18 +219,31 @@ void InputDevice::TouchUp(int fingerId, Vec2 position) {
     if (RawFinger* finger = FindFinger(fingerId)) {
         finger->position = position;
         finger->lifted = true;
+        Report(TimedInput::Kind::TouchUp, position, fingerId);
     }
 }
 
+void InputDevice::SetObserver(Observer observer) {
+    g_observer = std::move(observer);
+}
+
 void InputDevice::ReleaseAll() {
-    for (RawButton& key : g_device.keys) {
-        Release(key);
+    // Through the single reports, so that a recording releases them too.
+    for (int i = 1; i < kKeyCount; ++i) {
+        if (g_device.keys[i].held) {
+            ReleaseKey(static_cast<KeyCode>(i));
+        }
     }
-    for (RawButton& button : g_device.mouse) {
-        Release(button);
+    for (int button = 0; button < kMouseButtons; ++button) {
+        if (g_device.mouse[button].held) {
+            ReleaseMouseButton(button);
+        }
     }
-    for (RawFinger& finger : g_device.fingers) {
-        finger.lifted = true;
+    const std::vector<RawFinger> fingers = g_device.fingers;
+    for (const RawFinger& finger : fingers) {
+        if (!finger.lifted) {
+            TouchUp(finger.fingerId, finger.position);
+        }
     }
 }
 

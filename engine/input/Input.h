@@ -2,6 +2,7 @@
 
 #include "engine/math/Math.h"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,8 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+struct TimedInput;
+
 // What the input devices report, as it happens. A window backend, a recorded timeline or a test
 // writes here; the runtime samples it once at the start of every frame into Input.
 class InputDevice {
@@ -59,6 +62,12 @@ public:
     static void TouchUp(int fingerId, Vec2 position);
     // Releases every key, button and finger (the window lost focus).
     static void ReleaseAll();
+
+    // Sees every report that changes what a device holds, stamped with the game time, as a
+    // timeline would hold it (a recording). Mouse buttons other than the primary one are not
+    // shown. None by default; an empty function removes it.
+    using Observer = std::function<void(const TimedInput&)>;
+    static void SetObserver(Observer observer);
 };
 
 // Input as game code sees it: sampled once per frame, so "pressed this frame" holds in every

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/input/Input.h"
+#include "engine/input/TimedInput.h"
 #include "engine/math/Math.h"
 
 #include <filesystem>
@@ -10,27 +11,6 @@
 #include <vector>
 
 namespace engine {
-
-// One input event at a time of game time, as timelines and recordings hold them.
-struct TimedInput {
-    enum class Kind {
-        PointerDown,
-        PointerMove,
-        PointerUp,
-        TouchDown,
-        TouchMove,
-        TouchUp,
-        KeyDown,
-        KeyUp,
-        Frame,  // a recorded frame length, so a replay steps the frames the recording had
-    };
-    double time = 0.0;
-    Kind kind = Kind::PointerDown;
-    Vec2 position{0.0f};
-    int fingerId = 0;
-    KeyCode key = KeyCode::None;
-    float frameTime = 0.0f;
-};
 
 // A parsed input timeline: JSON lines of timed events, in time order (see docs/input-timeline.md).
 class InputTimeline {

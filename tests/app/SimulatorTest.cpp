@@ -1,8 +1,11 @@
 #include "app/Simulator.h"
+#include "app/Trace.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputModule.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/platform/PersistentStore.h"
 #include "game/core/EventManager.h"
 #include "game/runner/RunCharacterAnimationController.h"
@@ -126,6 +129,55 @@ TEST_F(SimulatorTest, SameInputsGiveAByteIdenticalTraceAndAnEventCanEndTheRun) {
     }
     EXPECT_FALSE(traces[0].empty());
     EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST_F(SimulatorTest, ARecordedSessionReplaysFrameForFrame) {
+    // A live session with uneven frames; input arrives at frame starts, as a window pumps it.
+    const float frameTimes[] = {1.0f / 60, 1.0f / 30, 1.0f / 45, 0.02f};
+    engine::Vec3 livePosition{0.0f};
+    int liveFrames = 0;
+    const auto recording = folder_ / "session.jsonl";
+    {
+        engine::Runtime runtime;
+        std::string unused;
+        BuildWalkerStage(unused);
+        int frame = 0;
+        runtime.Module<engine::InputModule>().AddSource([&frame](double) {
+            if (frame == 10) {
+                engine::InputDevice::PressKey(engine::KeyCode::UpArrow);
+            } else if (frame == 47) {
+                engine::InputDevice::ReleaseKey(engine::KeyCode::UpArrow);
+            } else if (frame == 60) {
+                engine::InputDevice::PressKey(engine::KeyCode::UpArrow);
+            }
+        });
+        engine::InputRecorder recorder(runtime);
+        for (; frame < 90; ++frame) {
+            runtime.Frame(frameTimes[frame % 4]);
+        }
+        livePosition = app::FindByPath("Stage/Walker")->transform()->position();
+        liveFrames = engine::Time::frameCount();
+        std::string error;
+        ASSERT_TRUE(recorder.Save(recording, error)) << error;
+    }
+
+    app::SimulationOptions options;
+    options.timeline = recording;
+    options.watch = {"Stage/Walker"};
+    std::string error;
+    // Past the recorded frames a replay would go on at the default frame time; stop there.
+    auto timeline = engine::InputTimeline::Load(recording);
+    ASSERT_TRUE(timeline.timeline) << timeline.error;
+    double recordedTime = 0.0;
+    for (float dt : timeline.timeline->FrameTimes()) {
+        recordedTime += dt;
+    }
+    options.seconds = recordedTime;
+    auto summary = app::Simulate(options, BuildWalkerStage, nullptr, error);
+    ASSERT_TRUE(summary) << error;
+    EXPECT_EQ(summary->frames, liveFrames);
+    EXPECT_GT(livePosition.z, 0.5f);
+    EXPECT_EQ(summary->watched[0].position, livePosition);
 }
 
 TEST_F(SimulatorTest, UnreadableTimelineOrStageIsRefusedWithAClearMessage) {
