@@ -65,7 +65,9 @@ void ApplySettings(const StageSettings& settings) {
 }
 
 void Build(StagePlan& plan, Runtime& runtime, StageLoadResult& result) {
-    ApplySettings(plan.settings);
+    if (plan.settings.given) {
+        ApplySettings(plan.settings);
+    }
     Built built;
     for (PlannedAsset& asset : plan.assets) {
         built.assets.push_back(DataAssets::Add(std::move(asset.asset)));

@@ -48,6 +48,7 @@ public:
             return;
         }
         if (reader.Has("settings")) {
+            plan_.settings.given = true;
             JsonReader settings = reader.Child("settings");
             ReadSettings(settings);
         }

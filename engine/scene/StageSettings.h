@@ -21,6 +21,9 @@ struct StageSettings {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string deviceProfile = "default";
+    // The file has a settings section. Only then are they applied, so that loading a file of
+    // shared templates leaves the running stage's world as it is.
+    bool given = false;
 
     // The number of the layer with this name, or -1.
     int LayerByName(std::string_view name) const {

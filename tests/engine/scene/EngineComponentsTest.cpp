@@ -351,6 +351,15 @@ TEST_F(EngineComponentsTest, SettingsApplyToTheRuntimeOnlyWhenTheStageBuilds) {
     EXPECT_EQ(engine::Physics::LayerToName(2), "Ignore Raycast") << "unnamed layers keep theirs";
     EXPECT_EQ(engine::Screen::width(), 720);
     EXPECT_EQ(engine::Screen::height(), 1280);
+
+    // A file without settings (shared templates) leaves the running stage's world alone.
+    StageLoadResult templates = engine::LoadStageFromText(
+        R"({"templates": [{"name": "Crate", "components": [{"type": "BoxCollider"}]}]})",
+        "templates.stage");
+    ASSERT_TRUE(templates.ok()) << templates.Report();
+    EXPECT_EQ(engine::Physics::gravity(), Vec3(0, -20, 0));
+    EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.01f);
+    EXPECT_EQ(engine::Screen::width(), 720);
 }
 
 TEST_F(EngineComponentsTest, RegisteredBodiesSimulate) {
