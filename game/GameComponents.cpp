@@ -1,9 +1,13 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/EngineComponents.h"
+#include "game/course/ClosureTrick.h"
+#include "game/course/SwitchBase.h"
+#include "game/ragdoll/AnimationToRagdoll.h"
 #include "game/runner/CurvePart.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/zombie/FollowerCharacterController.h"
 
 namespace game {
 
@@ -14,6 +18,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterRunCharacterAnimationController(r);
         RegisterRunCharacterController(r);
         RegisterCurvePart(r);
+        RegisterClosureTricks(r);
+        RegisterSwitches(r);
+        RegisterFollowerCharacterController(r);
+        RegisterAnimationToRagdoll(r);
     });
 }
 
