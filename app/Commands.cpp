@@ -1,35 +1,17 @@
 #include "app/Commands.h"
 
+#include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "engine/platform/PersistentStore.h"
 #include "engine/scene/StageLinter.h"
 #include "game/GameComponents.h"
 
-#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 
 namespace app {
 namespace {
-
-std::optional<std::pair<int, int>> ParseScreen(const std::string& text) {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos) {
-        return std::nullopt;
-    }
-    int width = 0;
-    int height = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    auto [afterWidth, widthError] = std::from_chars(begin, begin + x, width);
-    auto [afterHeight, heightError] = std::from_chars(begin + x + 1, end, height);
-    if (widthError != std::errc() || heightError != std::errc() || afterWidth != begin + x ||
-        afterHeight != end || width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        return std::nullopt;
-    }
-    return std::pair{width, height};
-}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "runner: %s\n", message.c_str());
@@ -56,7 +38,7 @@ int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
     options.frameTime = arguments.dt;
     options.watch = arguments.watch;
     if (!arguments.screen.empty()) {
-        options.screen = ParseScreen(arguments.screen);
+        options.screen = ParseScreenSize(arguments.screen);
         if (!options.screen) {
             return Fail("--screen takes WIDTHxHEIGHT in pixels, e.g. 1080x1920");
         }

@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 #include "app/DemoScene.h"
+#include "app/Screenshot.h"
 #include "engine/platform/ContentFolder.h"
 #include "engine/platform/DataFolder.h"
 
@@ -50,6 +51,18 @@ int main(int argc, char** argv) {
         "lint", "Check a stage file: errors and what the game would skip; status 1 on errors.");
     lint->add_option("STAGE", lintStage, "the stage file")->required();
 
+    app::ScreenshotArguments screenshot;
+    CLI::App* screenshotCommand = cli.add_subcommand(
+        "screenshot", "Simulate a stage headless to a time, then draw that frame to a PNG.");
+    screenshotCommand->add_option("STAGE", screenshot.stage, "the stage file")->required();
+    screenshotCommand->add_option("--at", screenshot.at, "game time of the frame, in seconds")
+        ->required()
+        ->check(CLI::PositiveNumber);
+    screenshotCommand->add_option("--out", screenshot.out, "the PNG file to write")->required();
+    screenshotCommand->add_option("--timeline", screenshot.timeline,
+                                  "input timeline (JSON lines) to play");
+    screenshotCommand->add_option("--screen", screenshot.screen, "screen size WxH in pixels");
+
     CLI11_PARSE(cli, argc, argv);
 
     if (!dataDir.empty()) {
@@ -57,6 +70,9 @@ int main(int argc, char** argv) {
     }
     if (*lint) {
         return app::RunLint(lintStage);
+    }
+    if (*screenshotCommand) {
+        return app::RunScreenshot(screenshot);
     }
     if (*simulateCommand) {
         return app::RunSimulate(simulate, !dataDir.empty());

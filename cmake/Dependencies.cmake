@@ -7,6 +7,7 @@ find_package(nlohmann_json REQUIRED)
 find_package(SDL2 REQUIRED)
 # Bullet ships no usable CMake package; its pkg-config file names the float build.
 pkg_check_modules(bullet REQUIRED IMPORTED_TARGET bullet)
+pkg_check_modules(epoxy REQUIRED IMPORTED_TARGET epoxy)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 if(RUNNER_BUILD_TESTS)

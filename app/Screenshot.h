@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace app {
+
+struct ScreenshotArguments {
+    std::string stage;
+    std::string timeline;
+    double at = 0.0;     // game seconds to simulate before the frame is drawn
+    std::string out;     // PNG file
+    std::string screen;  // "WxH"
+};
+
+// Simulates the stage headless (with the timeline, when given) until `at` seconds of game time,
+// draws that frame with the main camera through the GL backend into an offscreen image of the
+// screen's size and writes it as a PNG. 0 on success; 1 with the reason on stderr when the
+// stage, the timeline, the screen size, the GL context or the output file cannot be used.
+int RunScreenshot(const ScreenshotArguments& arguments);
+
+}  // namespace app
