@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # headless screenshots
   xvfb xauth
+  # software OpenGL (llvmpipe) for offscreen drawing and its tests
+  libgl1-mesa-dri libegl-mesa0
 )
 
 missing=()

@@ -46,6 +46,10 @@ protected:
         std::string error;
         context_ = GlContext::Create(error);
         if (!context_) {
+            // CI machines install the software renderer, so there a missing context is a fault.
+            if (std::getenv("CI")) {
+                FAIL() << "no OpenGL context: " << error;
+            }
             GTEST_SKIP() << "no OpenGL context: " << error;
         }
         renderer_ = GlRenderer::Create(*context_, error);
