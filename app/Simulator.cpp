@@ -15,6 +15,7 @@
 #include "game/core/CoinManager.h"
 #include "game/core/EventManager.h"
 #include "game/runner/RunCharacterAnimationController.h"
+#include "game/zombie/FollowerCharacterController.h"
 
 #include <fmt/format.h>
 
@@ -39,6 +40,17 @@ WatchedState Watch(const std::string& path) {
         state.speed = character->speed;
     }
     return state;
+}
+
+int CountFollowers() {
+    int count = 0;
+    for (engine::Transform* root : engine::Runtime::Current().ActiveScene().roots()) {
+        for (auto* follower :
+             root->gameObject()->GetComponentsInChildren<game::FollowerCharacterController>()) {
+            count += follower->followTarget ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -119,6 +131,7 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
             summary.frames = engine::Time::frameCount();
             summary.coins = game::CoinManager::Instance()->CurrentCoin();
             summary.power = game::CharacterPowerManager::Instance()->CurrentPower();
+            summary.followers = CountFollowers();
             for (const std::string& path : options.watch) {
                 summary.watched.push_back(Watch(path));
             }
@@ -143,7 +156,8 @@ std::string FormatSummary(const SimulationSummary& summary) {
     for (const auto& [name, count] : summary.events) {
         out += fmt::format(" {} x{}", name, count);
     }
-    out += fmt::format("\ncoins {}, power {}\n", summary.coins, summary.power);
+    out += fmt::format("\ncoins {}, power {}, followers {}\n", summary.coins, summary.power,
+                       summary.followers);
     for (const WatchedState& watched : summary.watched) {
         if (!watched.found) {
             out += fmt::format("{}: not found\n", watched.path);

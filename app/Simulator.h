@@ -44,6 +44,8 @@ struct SimulationSummary {
     bool stoppedByEvent = false;
     int coins = 0;
     float power = 0.0f;
+    // Followers with a target at the end (standing zombies carry the component without one).
+    int followers = 0;
     std::vector<WatchedState> watched;
 };
 

@@ -10,6 +10,7 @@
 #include "game/core/EventManager.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/zombie/FollowerCharacterController.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,30 @@ TEST_F(SimulatorTest, ARecordedSessionReplaysFrameForFrame) {
     EXPECT_EQ(summary->frames, liveFrames);
     EXPECT_GT(livePosition.z, 0.5f);
     EXPECT_EQ(summary->watched[0].position, livePosition);
+}
+
+TEST_F(SimulatorTest, SummaryCountsFollowersThatHaveATarget) {
+    auto buildCrowd = [](std::string&) {
+        testing_support::NameRoadLayer();
+        testing_support::AddRoadSection({0, 0, -10}, 0, 20, 40);
+        auto* leader = testing_support::AddRunner<game::RunCharacterController>({0, 0, 0});
+        for (float x : {-2.0f, 2.0f, 4.0f}) {
+            auto* follower =
+                testing_support::AddRunner<game::FollowerCharacterController>({x, 0, -3});
+            follower->gameObject()->SetTag("Untagged");
+            if (x < 3.0f) {
+                follower->followTarget = leader->transform();
+            }
+        }
+        return true;
+    };
+    app::SimulationOptions options;
+    options.seconds = 0.5;
+    std::string error;
+    auto summary = app::Simulate(options, buildCrowd, nullptr, error);
+    ASSERT_TRUE(summary) << error;
+    EXPECT_EQ(summary->followers, 2) << "the one without a target is a standing character";
+    EXPECT_NE(app::FormatSummary(*summary).find("followers 2"), std::string::npos);
 }
 
 TEST_F(SimulatorTest, UnreadableTimelineOrStageIsRefusedWithAClearMessage) {
