@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/FlagEnum.h"
 #include "engine/math/Math.h"
 
 #include <vector>
@@ -15,18 +16,8 @@ class Transform;
 // What CharacterController::Move touched; combinable bits.
 enum class CollisionFlags : int { None = 0, Sides = 1, Above = 2, Below = 4 };
 
-constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
-    return static_cast<CollisionFlags>(static_cast<int>(a) | static_cast<int>(b));
-}
-constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
-    return static_cast<CollisionFlags>(static_cast<int>(a) & static_cast<int>(b));
-}
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
-    return a = a | b;
-}
-constexpr bool HasFlag(CollisionFlags flags, CollisionFlags flag) {
-    return (flags & flag) != CollisionFlags::None;
-}
+template <>
+struct IsFlagEnum<CollisionFlags> : std::true_type {};
 
 // One point of a contact between two colliders, seen from the receiving side.
 struct ContactPoint {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/FlagEnum.h"
 #include "engine/math/Math.h"
 
 namespace engine {
@@ -25,12 +26,8 @@ enum class RigidbodyConstraints : int {
     FreezeAll = FreezePosition | FreezeRotation,
 };
 
-constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));
-}
-constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag) {
-    return (static_cast<int>(set) & static_cast<int>(flag)) != 0;
-}
+template <>
+struct IsFlagEnum<RigidbodyConstraints> : std::true_type {};
 
 // Stored for the renderer; the simulation itself always steps at the fixed rate.
 enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/FlagEnum.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
@@ -16,18 +17,8 @@ class ComponentRegistry;
 // Extra buffers a camera renders for its materials to sample; combinable bits.
 enum class DepthTextureMode : unsigned { None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4 };
 
-constexpr DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
-    return static_cast<DepthTextureMode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr DepthTextureMode operator&(DepthTextureMode a, DepthTextureMode b) {
-    return static_cast<DepthTextureMode>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
-}
-constexpr DepthTextureMode& operator|=(DepthTextureMode& a, DepthTextureMode b) {
-    return a = a | b;
-}
-constexpr bool HasFlag(DepthTextureMode modes, DepthTextureMode mode) {
-    return (modes & mode) == mode;
-}
+template <>
+struct IsFlagEnum<DepthTextureMode> : std::true_type {};
 
 // A perspective camera looking along its transform's forward axis (scale is ignored).
 //

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/FlagEnum.h"
+
 namespace engine {
 
 // Designer-tool flags of materials and renderers: whether the stage designer shows, saves or lets
@@ -16,24 +18,7 @@ enum class HideFlags : unsigned {
     HideAndDontSave = 61,
 };
 
-constexpr HideFlags operator|(HideFlags a, HideFlags b) {
-    return static_cast<HideFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr HideFlags operator&(HideFlags a, HideFlags b) {
-    return static_cast<HideFlags>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
-}
-constexpr HideFlags operator~(HideFlags a) {
-    return static_cast<HideFlags>(~static_cast<unsigned>(a));
-}
-constexpr HideFlags& operator|=(HideFlags& a, HideFlags b) {
-    return a = a | b;
-}
-constexpr HideFlags& operator&=(HideFlags& a, HideFlags b) {
-    return a = a & b;
-}
-// True when every bit of `flag` is set.
-constexpr bool HasFlag(HideFlags flags, HideFlags flag) {
-    return (flags & flag) == flag;
-}
+template <>
+struct IsFlagEnum<HideFlags> : std::true_type {};
 
 }  // namespace engine

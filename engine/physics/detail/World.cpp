@@ -549,7 +549,7 @@ void World::ApplyBodySettings(BodyState& state) {
     const float step = Time::fixedDeltaTime();
     body->setDamping(DampingFor(settings.drag(), step), DampingFor(settings.angularDrag(), step));
     const RigidbodyConstraints c = settings.constraints();
-    auto free = [c](RigidbodyConstraints flag) { return HasConstraint(c, flag) ? 0.0f : 1.0f; };
+    auto free = [c](RigidbodyConstraints flag) { return HasFlag(c, flag) ? 0.0f : 1.0f; };
     const btVector3 linear(free(RigidbodyConstraints::FreezePositionX),
                            free(RigidbodyConstraints::FreezePositionY),
                            free(RigidbodyConstraints::FreezePositionZ));
