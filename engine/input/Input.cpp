@@ -70,6 +70,8 @@ struct FrameState {
     std::array<ButtonState, kMouseButtons> mouse{};
     Vec2 mousePosition{0.0f};
     std::vector<Touch> touches;
+    // Last frame's touches, kept as a buffer so that sampling allocates nothing.
+    std::vector<Touch> previousTouches;
     bool pointerFromTouch = false;
 };
 
@@ -255,8 +257,9 @@ void Input::Sample() {
         g_frame.mouse[i] = SampleButton(g_device.mouse[i]);
     }
 
-    std::vector<Touch> previous;
+    std::vector<Touch>& previous = g_frame.previousTouches;
     previous.swap(g_frame.touches);
+    g_frame.touches.clear();
     for (RawFinger& finger : g_device.fingers) {
         Touch touch{finger.fingerId, finger.position, {0.0f, 0.0f}, TouchPhase::Began};
         auto before = std::find_if(previous.begin(), previous.end(), [&](const Touch& t) {
