@@ -46,6 +46,7 @@ protected:
     engine::StageLoadResult Feed(const std::string& text) {
         engine::LintStageText(text, "fuzz.stage");
         engine::StageLoadResult result = engine::LoadStageFromText(text, "fuzz.stage");
+        objectsAfterLastLoad = context.runtime().ActiveScene().objectCount();
         if (result.ok()) {
             context.Step();
         }
@@ -54,7 +55,16 @@ protected:
         return result;
     }
 
+    // Whatever the input: the stage builds, or nothing of it does.
+    void ExpectBuiltOrReported(const engine::StageLoadResult& result) const {
+        if (!result.ok()) {
+            EXPECT_TRUE(result.roots.empty());
+            EXPECT_EQ(objectsAfterLastLoad, 0u) << result.Report();
+        }
+    }
+
     testing_support::TestContext context;
+    std::size_t objectsAfterLastLoad = 0;
     std::mt19937 random{20261222};
     std::string seed;
     engine::Json root;
@@ -79,7 +89,7 @@ TEST_P(StageFuzzTest, ByteFlipsAndSplicesNeverCrash) {
                 text[at] = static_cast<char>(random() % 256);
             }
         }
-        Feed(text);
+        ExpectBuiltOrReported(Feed(text));
     }
 }
 
@@ -115,7 +125,7 @@ TEST_P(StageFuzzTest, TypeSwapsNeverCrash) {
         engine::Json mutated = root;
         const std::string& pointer = pointers[1 + random() % (pointers.size() - 1)];
         mutated[engine::Json::json_pointer(pointer)] = palette[random() % palette.size()];
-        Feed(mutated.dump());
+        ExpectBuiltOrReported(Feed(mutated.dump()));
     }
 }
 
