@@ -99,17 +99,6 @@ public:
         }
     }
 
-    void RemoveAllListeners() {
-        if (invoking_ > 0) {
-            for (auto& entry : entries_) {
-                entry->live = false;
-            }
-            hasDeadEntries_ = true;
-        } else {
-            entries_.clear();
-        }
-    }
-
     void Invoke(Args... args) {
         ++invoking_;
         const std::size_t count = entries_.size();

@@ -182,14 +182,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     gameObject()->UpdateActiveInHierarchy();
 }
 
-Transform* Transform::root() const {
-    const Transform* at = this;
-    while (at->parent_) {
-        at = at->parent_;
-    }
-    return const_cast<Transform*>(at);
-}
-
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* at = this; at; at = at->parent_) {
         if (at == ancestor) {
@@ -217,10 +209,6 @@ void Transform::SetSiblingIndex(int index) {
     std::erase(siblings, this);
     int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + clamped, this);
-}
-
-void Transform::SetAsLastSibling() {
-    SetSiblingIndex(static_cast<int>(SiblingList().size()));
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -64,7 +64,6 @@ public:
     // With `worldPositionStays` the world placement is kept; otherwise the local one is. Making an
     // object its own descendant is refused with a log line.
     void SetParent(Transform* parent, bool worldPositionStays = true);
-    Transform* root() const;
     bool IsChildOf(const Transform* ancestor) const;
 
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -73,7 +72,6 @@ public:
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling();
     // A descendant by a '/'-separated path of names, or none.
     Transform* Find(std::string_view path) const;
 
