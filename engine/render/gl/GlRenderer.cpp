@@ -244,46 +244,24 @@ bool HasImage(const Texture* texture) {
 
 }  // namespace
 
-bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
-    const int width = Screen::width();
-    const int height = Screen::height();
-    GLuint framebuffer = 0;
-    std::array<GLuint, 2> renderbuffers{};  // colour, depth
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glGenRenderbuffers(2, renderbuffers.data());
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                              renderbuffers[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              renderbuffers[1]);
-    const auto release = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, renderbuffers.data());
-        glDeleteFramebuffers(1, &framebuffer);
-    };
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
-                " framebuffer";
-        release();
-        return false;
-    }
-
+void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     // Hooks may move, hide or destroy objects, so they run before anything is gathered.
     RenderModel::NotifyWillRender(camera);
     CurrentCameraScope scope(&camera);
     const Camera::Frustum frustum = camera.FrustumPlanes();
-    // Outside the camera's rect the image reads transparent black.
-    glDisable(GL_SCISSOR_TEST);
+    stats_ = RenderStats{};
+    // Outside the camera's rect the screen area reads transparent black.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(screenArea.x), static_cast<GLint>(screenArea.y),
+              static_cast<GLsizei>(screenArea.width), static_cast<GLsizei>(screenArea.height));
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const Rect viewport = camera.pixelRect();
+    const Rect cameraRect = camera.rect;
+    const Rect viewport{screenArea.x + cameraRect.x * screenArea.width,
+                        screenArea.y + cameraRect.y * screenArea.height,
+                        cameraRect.width * screenArea.width, cameraRect.height * screenArea.height};
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
-    glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
               static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     const Color background = camera.backgroundColor;
@@ -336,6 +314,7 @@ bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
                 found = meshes.emplace(mesh, Upload(*mesh)).first;
             }
             const MeshBuffers& buffers = found->second;
+            ++stats_.objects;
             const Mat4& model = object->transform()->localToWorldMatrix();
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
             glUniformMatrix4fv(s.model, 1, GL_FALSE, glm::value_ptr(model));
@@ -371,6 +350,8 @@ bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
                     textureId == s.white ? Vec2(0.0f) : material->mainTextureOffset();
                 glUniform4f(s.tilingOffset, scale.x, scale.y, offset.x, offset.y);
                 const auto [first, count] = buffers.subMeshes[subMesh];
+                ++stats_.drawCalls;
+                stats_.triangles += static_cast<int>(count / 3);
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>(
                                    static_cast<std::uintptr_t>(first * sizeof(GLuint))));
@@ -379,13 +360,6 @@ bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
     }
     glBindVertexArray(0);
 
-    out.width = width;
-    out.height = height;
-    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
-    glDisable(GL_SCISSOR_TEST);
-
     for (auto& [mesh, buffers] : meshes) {
         glDeleteBuffers(static_cast<GLsizei>(buffers.buffers.size()), buffers.buffers.data());
         glDeleteVertexArrays(1, &buffers.vao);
@@ -393,6 +367,45 @@ bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
     for (auto& [texture, id] : textures) {
         glDeleteTextures(1, &id);
     }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
+    const int width = Screen::width();
+    const int height = Screen::height();
+    GLuint framebuffer = 0;
+    std::array<GLuint, 2> renderbuffers{};  // colour, depth
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(2, renderbuffers.data());
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              renderbuffers[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              renderbuffers[1]);
+    const auto release = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, renderbuffers.data());
+        glDeleteFramebuffers(1, &framebuffer);
+    };
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                " framebuffer";
+        release();
+        return false;
+    }
+
+    Draw(camera, Rect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+
     release();
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/math/Color.h"
+#include "engine/render/Rect.h"
+#include "engine/render/RenderStats.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,11 +43,20 @@ public:
     // into its pixel rect), read back. Fails with the reason when the framebuffer cannot be made.
     bool Render(Camera& camera, FrameImage& out, std::string& error);
 
+    // One frame of `camera` into the framebuffer bound now (a window's): the screen maps onto
+    // `screenArea`, in the framebuffer's pixels (a window that keeps the stage's aspect ratio
+    // letterboxes), and the camera draws into its rect of that area. Only the area is cleared.
+    void Draw(Camera& camera, const Rect& screenArea);
+
+    // What the last frame drawn cost.
+    const RenderStats& stats() const { return stats_; }
+
 private:
     GlRenderer() = default;
 
     struct State;
     std::unique_ptr<State> state_;
+    RenderStats stats_;
 };
 
 }  // namespace engine::gl
