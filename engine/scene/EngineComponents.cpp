@@ -10,6 +10,7 @@
 #include "engine/platform/CameraRig.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/RoadMesh.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
@@ -43,6 +44,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         RegisterTextMesh(r);
         RegisterCamera(r);
         RegisterLight(r);
+        RegisterBlobShadow(r);
         RegisterTextureAsset(r);
         RegisterMaterialAsset(r);
         RegisterMeshAsset(r);

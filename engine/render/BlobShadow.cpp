@@ -1,0 +1,13 @@
+#include "engine/render/BlobShadow.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+void RegisterBlobShadow(ComponentRegistry& registry) {
+    registry.Add<BlobShadow>("BlobShadow")
+        .Field("radius", &BlobShadow::radius)
+        .Field("opacity", &BlobShadow::opacity);
+}
+
+}  // namespace engine
