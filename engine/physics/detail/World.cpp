@@ -806,19 +806,10 @@ Collider* World::ColliderOf(const btCollisionObject* object, int childIndex) con
 
 void World::EndPairsOf(const Collider* collider) {
     const std::uint64_t id = collider->InstanceId();
-    std::erase_if(touching_, [id](const auto& entry) {
-        return entry.first.first == id || entry.first.second == id;
+    std::erase_if(touching_, [id](const Touching& pair) {
+        return pair.key.first == id || pair.key.second == id;
     });
 }
-
-struct World::PairNow {
-    Collider* a = nullptr;  // the lower instance id
-    Collider* b = nullptr;
-    bool trigger = false;
-    std::vector<ContactPoint> contacts;  // as seen from a
-    Vec3 impulse{0.0f};                  // on a
-    Vec3 relativeVelocity{0.0f};         // of b relative to a
-};
 
 void World::DispatchContacts() {
     auto velocityOf = [](const btCollisionObject* object) {
@@ -828,7 +819,8 @@ void World::DispatchContacts() {
         }
         return Vec3(0.0f);
     };
-    std::map<PairKey, PairNow> now;
+    std::vector<PointNow>& points = pointsNow_;
+    points.clear();
     const int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -851,71 +843,79 @@ void World::DispatchContacts() {
                 continue;
             }
             const bool swapped = c1->InstanceId() < c0->InstanceId();
-            PairNow& pair = now[swapped ? PairKey{c1->InstanceId(), c0->InstanceId()}
-                                        : PairKey{c0->InstanceId(), c1->InstanceId()}];
-            if (!pair.a) {
-                pair.a = swapped ? c1 : c0;
-                pair.b = swapped ? c0 : c1;
-                pair.trigger = trigger;
-                const Vec3 v0 = velocityOf(object0);
-                const Vec3 v1 = velocityOf(object1);
-                pair.relativeVelocity = swapped ? v0 - v1 : v1 - v0;
-            }
+            Collider* a = swapped ? c1 : c0;
+            Collider* b = swapped ? c0 : c1;
+            const Vec3 v0 = velocityOf(object0);
+            const Vec3 v1 = velocityOf(object1);
             // Bullet's normal lies on body 1 and points toward body 0.
             const Vec3 normal = FromBt(point.m_normalWorldOnB) * (swapped ? -1.0f : 1.0f);
             const Vec3 at =
                 FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * btScalar(0.5));
-            pair.contacts.push_back({at, normal, point.getDistance(), pair.a, pair.b});
-            pair.impulse += normal * point.getAppliedImpulse();
+            points.push_back({PairKey{a->InstanceId(), b->InstanceId()}, a, b, trigger,
+                              swapped ? v0 - v1 : v1 - v0,
+                              ContactPoint{at, normal, point.getDistance(), a, b},
+                              point.getAppliedImpulse(), points.size()});
         }
     }
+    // A pair's points keep the manifolds' order and its velocity is its first point's. (Not
+    // stable_sort: that takes a heap buffer every step.)
+    std::sort(points.begin(), points.end(), [](const PointNow& l, const PointNow& r) {
+        return l.key != r.key ? l.key < r.key : l.order < r.order;
+    });
+    pairsNow_.clear();
+    contactsNow_.clear();
+    for (const PointNow& point : points) {
+        if (pairsNow_.empty() || pairsNow_.back().key != point.key) {
+            pairsNow_.push_back({point.key, point.a, point.b, point.trigger, contactsNow_.size(), 0,
+                                 Vec3(0.0f), point.relativeVelocity});
+        }
+        PairNow& pair = pairsNow_.back();
+        contactsNow_.push_back(point.contact);
+        ++pair.contactCount;
+        pair.impulse += point.contact.normal * point.impulse;
+    }
 
-    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
-    struct Event {
-        Kind kind;
-        Ref<Collider> a;
-        Ref<Collider> b;
-        const PairNow* pair;
-    };
-    std::vector<Event> events;
-    std::map<PairKey, Touching> touching;
+    std::vector<ContactEvent>& events = contactEvents_;
+    events.clear();
+    std::vector<Touching>& touching = touchingNext_;
+    touching.clear();
     // A pair missing from this step's contacts: triggers exit at once; solid pairs are kept for
     // a few steps, because Bullet drops a compound child's contacts whenever its box stops
     // overlapping, which a resting child does now and then.
-    auto lapse = [&](const std::pair<const PairKey, Touching>& entry) {
-        const Touching& was = entry.second;
+    auto lapse = [&](const Touching& was) {
         if (was.trigger) {
-            events.push_back({Kind::TriggerExit, was.a, was.b, nullptr});
+            events.push_back({ContactEventKind::TriggerExit, was.a, was.b, 0});
         } else if (was.missedSteps < kSolidGraceSteps && was.a && was.b) {
-            touching.emplace(entry.first, Touching{false, was.a, was.b, was.missedSteps + 1});
+            touching.push_back({was.key, false, was.a, was.b, was.missedSteps + 1});
         }
     };
     auto previous = touching_.begin();
-    for (const auto& [key, pair] : now) {
-        for (; previous != touching_.end() && previous->first < key; ++previous) {
+    for (std::size_t index = 0; index < pairsNow_.size(); ++index) {
+        const PairNow& pair = pairsNow_[index];
+        for (; previous != touching_.end() && previous->key < pair.key; ++previous) {
             lapse(*previous);
         }
-        const bool isNew = previous == touching_.end() || previous->first != key;
+        const bool isNew = previous == touching_.end() || previous->key != pair.key;
         if (!isNew) {
             ++previous;
         }
         if (pair.trigger) {
             if (isNew) {
-                events.push_back({Kind::TriggerEnter, pair.a, pair.b, &pair});
+                events.push_back({ContactEventKind::TriggerEnter, pair.a, pair.b, index});
             }
-            events.push_back({Kind::TriggerStay, pair.a, pair.b, &pair});
+            events.push_back({ContactEventKind::TriggerStay, pair.a, pair.b, index});
         } else if (isNew) {
-            events.push_back({Kind::CollisionEnter, pair.a, pair.b, &pair});
+            events.push_back({ContactEventKind::CollisionEnter, pair.a, pair.b, index});
         }
-        touching.emplace(key, Touching{pair.trigger, pair.a, pair.b, 0});
+        touching.push_back({pair.key, pair.trigger, pair.a, pair.b, 0});
     }
     for (; previous != touching_.end(); ++previous) {
         lapse(*previous);
     }
     // Callbacks may disable or destroy colliders; those end their pairs in the new set.
-    touching_ = std::move(touching);
+    touching_.swap(touching);
 
-    for (const Event& event : events) {
+    for (const ContactEvent& event : events) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? event.a.get() : event.b.get();
             Collider* other = side == 0 ? event.b.get() : event.a.get();
@@ -923,23 +923,26 @@ void World::DispatchContacts() {
                 break;
             }
             switch (event.kind) {
-                case Kind::TriggerEnter:
+                case ContactEventKind::TriggerEnter:
                     SendToSide(self, [other](Component* c) { c->OnTriggerEnter(other); });
                     break;
-                case Kind::TriggerStay:
+                case ContactEventKind::TriggerStay:
                     SendToSide(self, [other](Component* c) { c->OnTriggerStay(other); });
                     break;
-                case Kind::TriggerExit:
+                case ContactEventKind::TriggerExit:
                     SendToSide(self, [other](Component* c) { c->OnTriggerExit(other); });
                     break;
-                case Kind::CollisionEnter: {
-                    Collision collision;
+                case ContactEventKind::CollisionEnter: {
+                    const PairNow& pair = pairsNow_[event.pair];
+                    Collision& collision = collision_;
                     collision.collider = other;
                     collision.rigidbody = other->attachedRigidbody();
                     const float sign = side == 0 ? 1.0f : -1.0f;
-                    collision.relativeVelocity = event.pair->relativeVelocity * sign;
-                    collision.impulse = event.pair->impulse * sign;
-                    for (const ContactPoint& point : event.pair->contacts) {
+                    collision.relativeVelocity = pair.relativeVelocity * sign;
+                    collision.impulse = pair.impulse * sign;
+                    collision.contacts.clear();
+                    for (std::size_t i = 0; i < pair.contactCount; ++i) {
+                        const ContactPoint& point = contactsNow_[pair.firstContact + i];
                         collision.contacts.push_back(
                             {point.point, point.normal * sign, point.separation, self, other});
                     }

@@ -182,12 +182,41 @@ private:
         std::uint64_t second;
         auto operator<=>(const PairKey&) const = default;
     };
-    struct PairNow;
+    // One contact point of this step, before the points are grouped by pair.
+    struct PointNow {
+        PairKey key;
+        Collider* a;  // the lower instance id
+        Collider* b;
+        bool trigger;
+        Vec3 relativeVelocity;  // of b relative to a
+        ContactPoint contact;   // as seen from a
+        float impulse;
+        std::size_t order;  // of discovery, to keep a pair's points in the manifolds' order
+    };
+    // The points of one pair this step: contacts_[firstContact, firstContact + contactCount).
+    struct PairNow {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        bool trigger;
+        std::size_t firstContact;
+        std::size_t contactCount;
+        Vec3 impulse;           // on a
+        Vec3 relativeVelocity;  // of b relative to a
+    };
     struct Touching {
+        PairKey key;
         bool trigger;
         Ref<Collider> a;
         Ref<Collider> b;
         int missedSteps;
+    };
+    enum class ContactEventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+    struct ContactEvent {
+        ContactEventKind kind;
+        Ref<Collider> a;
+        Ref<Collider> b;
+        std::size_t pair;  // into pairsNow_, for collision enters
     };
 
     void BuildShape(ColliderState& state);
@@ -219,7 +248,15 @@ private:
     std::vector<BodyState*> bodies_;
     std::vector<JointState*> joints_;
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::weak_ptr<CookedMesh>> meshes_;
-    std::map<PairKey, Touching> touching_;  // pairs touching after the last step
+    // Pairs touching after the last step, sorted by key.
+    std::vector<Touching> touching_;
+    // Scratch of DispatchContacts, kept so that steps with contacts allocate nothing once warm.
+    std::vector<PointNow> pointsNow_;
+    std::vector<PairNow> pairsNow_;
+    std::vector<ContactPoint> contactsNow_;
+    std::vector<Touching> touchingNext_;
+    std::vector<ContactEvent> contactEvents_;
+    Collision collision_;
     std::uint64_t syncedChangeCount_ = ~std::uint64_t{0};
     bool jointsDirty_ = false;
     Obstacles scratch_;

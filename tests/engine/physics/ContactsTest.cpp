@@ -3,6 +3,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "support/AllocationCounter.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,22 @@ TEST(CollisionTest, IgnoredLayersPassThrough) {
     crate->AddComponent<Rigidbody>();
     context.Simulate(2.0f);
     EXPECT_LT(crate->transform()->position().y, -5.0f);
+}
+
+TEST(CollisionTest, StepsWithRestingBodiesAndTriggerOverlapsAllocateNothing) {
+    TestContext context;
+    AddBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    for (int i = 0; i < 8; ++i) {
+        GameObject* crate = GameObject::Create("crate");
+        crate->transform()->SetPosition({static_cast<float>(i) * 1.5f - 6.0f, 0.6f, 0});
+        crate->AddComponent<engine::BoxCollider>();
+        crate->AddComponent<Rigidbody>();
+    }
+    AddBox("zone", {0, 0.5f, 0}, {6, 1, 2})->SetIsTrigger(true);
+    context.Simulate(2.0f);
+    testing_support::AllocationCounter allocations;
+    context.Step(20, engine::Time::fixedDeltaTime());
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 }  // namespace
