@@ -202,8 +202,8 @@ int CheckTableDirectory(const std::vector<unsigned char>& data, std::string& rea
 struct Font::Glyph {
     Vec2 min{0.0f};  // bake pixels from the pen on the baseline, y up
     Vec2 max{0.0f};
-    Vec2 uvMin{0.0f};
-    Vec2 uvMax{0.0f};
+    Vec2 uvAtMin{0.0f};
+    Vec2 uvAtMax{0.0f};
     float advance = 0.0f;
     bool blank = true;
 };
@@ -304,8 +304,8 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string&
             Glyph& glyph = baked.glyphs[slot];
             glyph.min = Vec2(p.xoff, -p.yoff2);
             glyph.max = Vec2(p.xoff2, -p.yoff);
-            glyph.uvMin = Vec2(p.x0 / width, (p.y1 + kPackTop) / height);
-            glyph.uvMax = Vec2(p.x1 / width, (p.y0 + kPackTop) / height);
+            glyph.uvAtMin = Vec2(p.x0 / width, (p.y1 + kPackTop) / height);
+            glyph.uvAtMax = Vec2(p.x1 / width, (p.y0 + kPackTop) / height);
             glyph.advance = p.xadvance;
             glyph.blank = p.x1 <= p.x0 || p.y1 <= p.y0;
         }
@@ -389,7 +389,7 @@ Rect Font::Walk(std::string_view text, const TextStyle& style, Emit&& emit) cons
             if (!glyph.blank) {
                 const Vec2 origin(pen, baseline);
                 const GlyphQuad quad{origin + glyph.min * scale, origin + glyph.max * scale,
-                                     glyph.uvMin, glyph.uvMax};
+                                     glyph.uvAtMin, glyph.uvAtMax};
                 low = glm::min(low, quad.min);
                 high = glm::max(high, quad.max);
                 emit(quad);

@@ -38,13 +38,13 @@ struct TextStyle {
     float lineSpacing = 1.0f;
 };
 
-// One glyph of laid-out text: a rectangle with y up and the atlas coordinates of its lower-left
-// (`uvMin`) and upper-right (`uvMax`) corners.
+// One glyph of laid-out text: a rectangle with y up, and the atlas coordinates at its `min`
+// (lower-left) and `max` (upper-right) corners.
 struct GlyphQuad {
     Vec2 min{0.0f};
     Vec2 max{0.0f};
-    Vec2 uvMin{0.0f};
-    Vec2 uvMax{0.0f};
+    Vec2 uvAtMin{0.0f};
+    Vec2 uvAtMax{0.0f};
 };
 
 // A TrueType font baked into a coverage atlas: printable ASCII and the Latin-1 letters and

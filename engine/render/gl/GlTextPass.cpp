@@ -156,10 +156,10 @@ struct GlTextPass::State {
     // Four corners, counter-clockwise from the lower left.
     void AddQuad(const std::array<Vec3, 4>& corners, const GlyphQuad& glyph,
                  const std::array<std::uint8_t, 4>& color) {
-        vertices.push_back({corners[0], glyph.uvMin, color});
-        vertices.push_back({corners[1], Vec2(glyph.uvMax.x, glyph.uvMin.y), color});
-        vertices.push_back({corners[2], glyph.uvMax, color});
-        vertices.push_back({corners[3], Vec2(glyph.uvMin.x, glyph.uvMax.y), color});
+        vertices.push_back({corners[0], glyph.uvAtMin, color});
+        vertices.push_back({corners[1], Vec2(glyph.uvAtMax.x, glyph.uvAtMin.y), color});
+        vertices.push_back({corners[2], glyph.uvAtMax, color});
+        vertices.push_back({corners[3], Vec2(glyph.uvAtMin.x, glyph.uvAtMax.y), color});
     }
 
     // The gathered quads in one draw call; counts it and its triangles.

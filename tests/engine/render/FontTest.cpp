@@ -140,8 +140,8 @@ TEST_F(FontTest, CharactersWithoutAGlyphDrawAsQuestionMarks) {
         const std::vector<GlyphQuad> quads = Quads(c.text);
         ASSERT_EQ(quads.size(), c.marks) << c.text;
         for (const GlyphQuad& quad : quads) {
-            EXPECT_EQ(quad.uvMin, question.uvMin) << c.text;
-            EXPECT_EQ(quad.uvMax, question.uvMax) << c.text;
+            EXPECT_EQ(quad.uvAtMin, question.uvAtMin) << c.text;
+            EXPECT_EQ(quad.uvAtMax, question.uvAtMax) << c.text;
         }
         EXPECT_EQ(quads[0].min, question.min) << c.text;
         if (c.marks == 1) {
@@ -150,7 +150,7 @@ TEST_F(FontTest, CharactersWithoutAGlyphDrawAsQuestionMarks) {
     }
     // Latin-1 letters have glyphs of their own, and a bad byte does not swallow what follows.
     for (const char* text : {"\xC3\xA9", "\xC3\x9F", "\xC2\xA9"}) {
-        EXPECT_NE(Quads(text).front().uvMin, question.uvMin) << text;
+        EXPECT_NE(Quads(text).front().uvAtMin, question.uvAtMin) << text;
     }
     EXPECT_EQ(Quads("\xFF"
                     "A")
@@ -158,8 +158,8 @@ TEST_F(FontTest, CharactersWithoutAGlyphDrawAsQuestionMarks) {
               2u);
     EXPECT_EQ(Quads("\xFF"
                     "A")[1]
-                  .uvMin,
-              Quads("A")[0].uvMin);
+                  .uvAtMin,
+              Quads("A")[0].uvAtMin);
     // Windows line ends read like plain ones.
     EXPECT_EQ(Quads("A\r\nB")[1].min, Quads("A\nB")[1].min);
 }
@@ -176,8 +176,8 @@ TEST_F(FontTest, AtlasCoversTheGlyphsWhereTheirCoordinatesPoint) {
     // The middle of an "I" is solid ink; the same spot of an "O" is its empty inside.
     const GlyphQuad i = Quads("I").front();
     const GlyphQuad o = Quads("O").front();
-    EXPECT_GT(coverage((i.uvMin + i.uvMax) * 0.5f), 200);
-    EXPECT_LT(coverage((o.uvMin + o.uvMax) * 0.5f), 50);
+    EXPECT_GT(coverage((i.uvAtMin + i.uvAtMax) * 0.5f), 200);
+    EXPECT_LT(coverage((o.uvAtMin + o.uvAtMax) * 0.5f), 50);
 }
 
 TEST_F(FontTest, WithoutAFontTextIsMeasuredAtHalfALineHeightPerCharacter) {
