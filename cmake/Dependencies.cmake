@@ -8,6 +8,8 @@ find_package(SDL2 REQUIRED)
 # Bullet ships no usable CMake package; its pkg-config file names the float build.
 pkg_check_modules(bullet REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(epoxy REQUIRED IMPORTED_TARGET epoxy)
+# libstb.so already holds the implementations, so no *_IMPLEMENTATION macro is defined anywhere.
+pkg_check_modules(stb REQUIRED IMPORTED_TARGET stb)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(PNG REQUIRED)
 if(RUNNER_BUILD_TESTS)

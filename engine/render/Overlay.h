@@ -2,9 +2,10 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/math/Color.h"
+#include "engine/render/Font.h"
 #include "engine/render/Rect.h"
-#include "engine/render/TextMesh.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,8 @@ namespace engine {
 // The 2D layer drawn over the 3D frame (HUDs, pause text, debug figures), in Screen pixels from
 // the bottom-left corner. What is added during a frame is drawn by that frame's render, in the
 // order it was added (rectangles and labels interleaved as called); the list starts empty at
-// every frame start. Without a runtime the calls do nothing.
+// every frame start. Without a runtime the calls do nothing. Items are kept between frames and
+// reused, so a steady HUD allocates nothing per frame.
 class Overlay : public RuntimeModule {
 public:
     struct Item {
@@ -26,8 +28,8 @@ public:
         std::string text;
     };
 
-    explicit Overlay(Runtime& runtime);
-    ~Overlay() override;
+    // Made by Runtime::Module, also while the frame loop runs its systems: it registers none.
+    explicit Overlay(Runtime&) {}
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
 
@@ -35,17 +37,21 @@ public:
     static Overlay* Find();
 
     static void DrawRect(const Rect& rect, const Color& color);
-    // `position` is where `anchor` of the text block sits; lines split at '\n'.
+    // `position` is where `anchor` of the text block sits; lines split at '\n' and line up on
+    // the anchor's side (left, centre or right), as Font lays them out.
     static void DrawText(Vec2 position, float lineHeight, std::string_view text, const Color& color,
                          TextAnchor anchor = TextAnchor::UpperLeft);
 
-    const std::vector<Item>& items() const { return items_; }
-    void Clear() { items_.clear(); }
+    // What was added during the current frame.
+    std::span<const Item> items() const;
 
 private:
-    Runtime& runtime_;
-    int systemId_;
+    // The next item, reusing one from earlier frames (and its text's storage) where there is one.
+    Item& Add();
+
     std::vector<Item> items_;
+    std::size_t count_ = 0;
+    int frame_ = -1;  // the frame the held items belong to
 };
 
 }  // namespace engine

@@ -3,8 +3,6 @@
 #include "engine/core/Transform.h"
 #include "engine/scene/ComponentRegistry.h"
 
-#include <algorithm>
-
 namespace engine {
 
 float TextMesh::lineHeight() const {
@@ -12,26 +10,13 @@ float TextMesh::lineHeight() const {
     return characterSize * static_cast<float>(size) / 10.0f;
 }
 
+TextStyle TextMesh::style() const {
+    return TextStyle{lineHeight(), anchor, alignment, lineSpacing};
+}
+
 Bounds TextMesh::localBounds() const {
-    std::size_t lines = 1;
-    std::size_t longest = 0;
-    std::size_t current = 0;
-    for (char c : text_) {
-        if (c == '\n') {
-            ++lines;
-            current = 0;
-        } else {
-            longest = std::max(longest, ++current);
-        }
-    }
-    const float line = lineHeight();
-    const float width = static_cast<float>(longest) * 0.5f * line;
-    const float height = line + static_cast<float>(lines - 1) * line * lineSpacing;
-    const int column = static_cast<int>(anchor) % 3;
-    const int row = static_cast<int>(anchor) / 3;
-    const float left = -width * 0.5f * static_cast<float>(column);
-    const float top = height * 0.5f * static_cast<float>(row);
-    return Bounds::FromMinMax(Vec3(left, top - height, 0.0f), Vec3(left + width, top, 0.0f));
+    const Rect block = MeasureText(Font::Default(), text_, style());
+    return Bounds::FromMinMax(Vec3(block.x, block.y, 0.0f), Vec3(block.xMax(), block.yMax(), 0.0f));
 }
 
 Bounds TextMesh::bounds() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/math/Color.h"
+#include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 
 #include <string>
@@ -9,26 +10,11 @@ namespace engine {
 
 class ComponentRegistry;
 
-// Where the text block sits relative to the object's position.
-enum class TextAnchor {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight
-};
-
-// How lines line up with each other inside the block.
-enum class TextAlignment { Left, Center, Right };
-
-// Text drawn in the scene, in the object's xy plane facing −z. Glyphs come from the renderer's
-// font when it draws; layout here (for culling and tests) uses a fixed advance of 0.5 line
-// heights per character, a line height of characterSize × fontSize / 10 world units (fontSize 0
-// means the default size 13) and lineSpacing line heights between lines.
+// Text drawn in the scene, in the object's xy plane facing −z (read from a camera looking along
+// +z), laid out with the game's font (see Font). A line is characterSize × fontSize / 10 world
+// units tall (fontSize 0 means the default size 13) and lines are lineSpacing line heights
+// apart; `anchor` of the block sits at the object's position. Without a font the bounds fall back
+// to half a line height per character, so headless runs still cull and measure text.
 class TextMesh : public Renderer {
 public:
     static constexpr int kDefaultFontSize = 13;
@@ -45,6 +31,8 @@ public:
 
     // Height of one line in the object's local units.
     float lineHeight() const;
+    // The layout settings these fields give, in the object's local units.
+    TextStyle style() const;
     // The text block in the object's local space (z size 0).
     Bounds localBounds() const;
     Bounds bounds() const override;

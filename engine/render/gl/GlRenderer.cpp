@@ -3,15 +3,18 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Font.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay.h"
 #include "engine/render/RenderModel.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlTextPass.h"
 
 #include <epoxy/gl.h>
 
@@ -117,6 +120,7 @@ struct GlRenderer::State {
     GLint lightCount = -1;
     GLint lightDirection = -1;
     GLint lightColor = -1;
+    std::unique_ptr<GlTextPass> text;  // none when the font cannot be loaded
 };
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
@@ -167,6 +171,13 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    if (const Font* font = Font::Default()) {
+        s.text = GlTextPass::Create(*font, error);
+        if (!s.text) {
+            return nullptr;
+        }
+    }
     return renderer;
 }
 
@@ -366,6 +377,12 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     }
     for (auto& [texture, id] : textures) {
         glDeleteTextures(1, &id);
+    }
+    if (s.text) {
+        s.text->DrawWorld(camera, viewProjection, stats_);
+        if (const Overlay* overlay = Overlay::Find()) {
+            s.text->DrawOverlay(*overlay, screenArea, stats_);
+        }
     }
     glDisable(GL_SCISSOR_TEST);
 }

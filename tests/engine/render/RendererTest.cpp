@@ -168,19 +168,40 @@ TEST(PrimitivesTest, ShapesHaveTheirSizeAndFaceOutward) {
     }
 }
 
-TEST(TextMeshTest, AnchorPlacesTheTextBlock) {
+TEST(TextMeshTest, BoundsAreTheFontsBlockAtTheLineHeightCarriedByTheTransform) {
     TestContext context;
     auto* text = GameObject::Create("Label")->AddComponent<engine::TextMesh>();
     text->SetText("x 20\nx 300");
     text->characterSize = 0.1f;
-    text->fontSize = 100;  // line height 1 unit, 0.5 per character
+    text->fontSize = 100;  // line height 1 unit
+    EXPECT_FLOAT_EQ(text->lineHeight(), 1.0f);
     text->anchor = engine::TextAnchor::MiddleCenter;
-    ExpectNear(text->localBounds().center, {0, 0, 0});
-    ExpectNear(text->localBounds().size(), {2.5f, 2.0f, 0.0f});
+    const engine::Bounds centred = text->localBounds();
+    ExpectNear(centred.center, {0, 0, 0});
+    EXPECT_NEAR(centred.size().y, 2.0f, 1e-4f);
+    EXPECT_EQ(centred.size().z, 0.0f);
     text->anchor = engine::TextAnchor::UpperLeft;
     ExpectNear(text->localBounds().min(), {0, -2.0f, 0});
     text->anchor = engine::TextAnchor::LowerRight;
     ExpectNear(text->localBounds().max(), {0, 2.0f, 0});
+    text->lineSpacing = 1.5f;
+    EXPECT_NEAR(text->localBounds().size().y, 2.5f, 1e-4f);
+
+    // Widths come from the glyphs, not from a count of characters.
+    text->SetText("MMMM");
+    const float wide = text->localBounds().size().x;
+    text->SetText("iiii");
+    EXPECT_GT(wide, text->localBounds().size().x * 2.0f);
+
+    text->transform()->SetPosition({10, 0, 5});
+    text->transform()->SetLocalScale({2, 2, 2});
+    const engine::Bounds world = text->bounds();
+    ExpectNear(world.size(), text->localBounds().size() * 2.0f);
+    ExpectNear(world.max(), Vec3(10, 0, 5) + text->localBounds().max() * 2.0f);
+
+    text->fontSize = 0;
+    text->characterSize = 1.0f;
+    EXPECT_FLOAT_EQ(text->lineHeight(), 1.3f);
 }
 
 }  // namespace
