@@ -24,11 +24,23 @@ struct FrameImage {
     std::vector<std::uint8_t> rgba;
 };
 
-// Draws the active scene's visual model into an offscreen framebuffer: every enabled
-// MeshRenderer with a MeshFilter mesh, one draw per submesh with the material the renderer gives
-// it (main colour times main texture with its tiling and offset), Lambert-lit by the enabled
-// directional lights plus `ambientLight`, depth-tested, cleared to the camera's background.
-// Meshes without normals draw unlit. Shaders keep to what GLSL ES 3.00 offers.
+// Draws the active scene's visual model with OpenGL 3.3 core (shaders that also build as GLSL
+// ES 3.00), in passes:
+//   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh, whose layer the
+//      camera draws and whose bounds reach into its frustum, each submesh with the material the
+//      renderer gives it (see SurfacePass for the shaders); equal mesh, submesh and material
+//      make one instanced call;
+//   2. blob shadows of active objects on layers the camera draws, in one call;
+//   3. transparent surfaces (an "Alpha Blended" or "AlphaMask" shader, or a main colour alpha
+//      below one), from the farthest bounds centre to the nearest, neighbours of equal mesh and
+//      material merged into one call;
+//   4. the live particles of enabled particle systems on layers the camera draws.
+// Lit surfaces take the enabled directional lights (at most four) plus `ambientLight`.
+//
+// GPU copies of meshes and textures stay across frames: each is uploaded when first drawn and
+// again after it changes (its version moves), and freed once the asset is destroyed. A steady
+// scene allocates no memory per frame. After a frame blending is off and depth test and writes
+// are on.
 class GlRenderer {
 public:
     // Needs the context current for the renderer's whole lifetime.
@@ -52,7 +64,7 @@ public:
     const RenderStats& stats() const { return stats_; }
 
 private:
-    GlRenderer() = default;
+    GlRenderer();
 
     struct State;
     std::unique_ptr<State> state_;
