@@ -116,6 +116,10 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     glUseProgram(0);
 }
 
+GlRenderer::CachedAssets GlRenderer::cachedAssets() const {
+    return {state_->meshes.size(), state_->textures.size()};
+}
+
 bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
     const int width = Screen::width();
     const int height = Screen::height();

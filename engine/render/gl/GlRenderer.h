@@ -4,6 +4,7 @@
 #include "engine/render/Rect.h"
 #include "engine/render/RenderStats.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,13 @@ public:
 
     // What the last frame drawn cost.
     const RenderStats& stats() const { return stats_; }
+
+    // The GPU copies held now; those of assets destroyed go at the start of the next frame.
+    struct CachedAssets {
+        std::size_t meshes = 0;
+        std::size_t textures = 0;
+    };
+    CachedAssets cachedAssets() const;
 
 private:
     GlRenderer();
