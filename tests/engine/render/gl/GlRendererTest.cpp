@@ -1,4 +1,8 @@
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/RenderModel.h"
 #include "engine/render/Texture2D.h"
+#include "support/AllocationCounter.h"
 #include "tests/engine/render/gl/GlRenderFixture.h"
 
 #include <epoxy/gl.h>
@@ -203,6 +207,40 @@ TEST_F(GlRendererTest, FrameLeavesBlendingOffAndDepthTestAndWritesOn) {
     GLboolean depthWrites = GL_FALSE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
     EXPECT_TRUE(depthWrites);
+}
+
+TEST_F(GlRendererTest, SteadyFrameAllocatesNothingBeyondThePreRenderHooksWalk) {
+    Mesh* cube = engine::primitives::CreateBox(Vec3(0.2f));
+    Material* opaque = Material::Create();
+    Material* glass = Material::Create();
+    glass->SetColor(Color(1.0f, 0.0f, 0.0f, 0.5f));
+    glass->SetMainTexture(engine::Texture2D::Create(2, 2));
+    for (int i = 0; i < 50; ++i) {
+        GameObject* shape = Shape(cube, i % 2 == 0 ? opaque : glass,
+                                  Vec3(0.1f * static_cast<float>(i) - 2.5f, 0.0f, 8.0f));
+        shape->AddComponent<engine::BlobShadow>();
+    }
+    auto* sparks = GameObject::Create("Sparks")->AddComponent<engine::ParticleSystem>();
+    sparks->transform()->SetPosition(Vec3(0.0f, 0.0f, 5.0f));
+    sparks->Emit(20);
+    world_.Step();
+    // Software drivers compile parts of their pipeline over the first frames.
+    FrameImage image;
+    for (int frame = 0; frame < 3; ++frame) {
+        image = Draw();
+    }
+    ASSERT_EQ(renderer_->stats().drawCalls, 4);
+
+    std::size_t hooks = 0;
+    {
+        testing_support::AllocationCounter allocations;
+        engine::RenderModel::NotifyWillRender(*camera_);
+        hooks = allocations.count();
+    }
+    testing_support::AllocationCounter allocations;
+    std::string error;
+    ASSERT_TRUE(renderer_->Render(*camera_, image, error)) << error;
+    EXPECT_EQ(allocations.count(), hooks);
 }
 
 TEST(GlContextTest, UnusableVideoDriverGivesTheReasonInsteadOfAContext) {
