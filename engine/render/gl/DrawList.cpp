@@ -95,10 +95,15 @@ void DrawList::Visit(const Transform& transform) {
     const Component* renderer = nullptr;
     for (const auto& owned : object.components()) {
         const Component& component = *owned;
-        if (&component == &transform || !component.enabled()) {
+        if (&component == &transform) {
             continue;
         }
-        switch (RoleOf(component)) {
+        const Role role = RoleOf(component);
+        // A filter only hands over its mesh; being switched off does not hide it.
+        if (role != Role::MeshFilter && !component.enabled()) {
+            continue;
+        }
+        switch (role) {
             case Role::None:
                 break;
             case Role::MeshFilter:

@@ -29,19 +29,23 @@ struct FrameImage {
 // ES 3.00), in passes:
 //   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh, whose layer the
 //      camera draws and whose bounds reach into its frustum, each submesh with the material the
-//      renderer gives it (see SurfacePass for the shaders); equal mesh, submesh and material
-//      make one instanced call;
+//      renderer gives it; equal mesh, submesh and material make one instanced call;
 //   2. blob shadows of active objects on layers the camera draws, in one call;
 //   3. transparent surfaces (an "Alpha Blended" or "AlphaMask" shader, or a main colour alpha
-//      below one), from the farthest bounds centre to the nearest, neighbours of equal mesh and
-//      material merged into one call;
-//   4. the live particles of enabled particle systems on layers the camera draws.
-// Lit surfaces take the enabled directional lights (at most four) plus `ambientLight`.
+//      below one), from the farthest bounds centre to the nearest, blended without writing
+//      depth; neighbours in that order of equal mesh and material share one call;
+//   4. the live particles of enabled particle systems on layers the camera draws, as soft round
+//      sprites facing the camera, one call per system.
+// Shaders: "Standard" is the main texture (with its tiling and offset) times the main colour,
+// lit by the enabled directional lights (at most four) plus `ambientLight`, or unlit for meshes
+// without normals; "Unlit/Color" is the colour, "Unlit/Texture" and "Mobile/Particles/Alpha
+// Blended" the texture; "Custom/AlphaMaskShader" as its registry comment says. Both sides of a
+// surface are drawn.
 //
 // GPU copies of meshes and textures stay across frames: each is uploaded when first drawn and
 // again after it changes (its version moves), and freed once the asset is destroyed. A steady
-// scene allocates no memory per frame. After a frame blending is off and depth test and writes
-// are on.
+// scene allocates no memory per frame beyond the pre-render hooks' walk. After a frame blending
+// is off and depth test and writes are on.
 class GlRenderer {
 public:
     // Needs the context current for the renderer's whole lifetime.

@@ -25,10 +25,10 @@ struct GpuMesh;
 // Draws the mesh submeshes of a DrawList with their materials' shaders: "Standard" lit by the
 // directional lights plus the ambient light (meshes without normals unlit), "Unlit/Color",
 // "Unlit/Texture" and "Mobile/Particles/Alpha Blended" unlit, "Custom/AlphaMaskShader" from its
-// _MainTex, _Mask and _BaseColor. Every run of equal mesh, submesh and material is one instanced
-// call, the world matrices streamed per instance. Opaque surfaces write an alpha of one;
-// transparent ones blend over what is drawn (rgb by source alpha, alpha by the "over" rule)
-// without writing depth.
+// _MainTex (tiled and offset), _Mask (at the mesh's own uvs) and _BaseColor. Every run of equal
+// mesh, submesh and material is one instanced call, the world matrices streamed per instance.
+// Opaque surfaces write an alpha of one; transparent ones blend over what is drawn (rgb by source
+// alpha, alpha by the "over" rule) without writing depth.
 class SurfacePass {
 public:
     struct Lighting {

@@ -69,6 +69,20 @@ TEST_F(GlAssetCacheTest, TextureEditedBetweenFramesDrawsItsNewPixels) {
     texture->Apply();
     world_.Step();
     ExpectColor(PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f)), Expected(Color(1.0f, 1.0f, 0.0f)));
+
+    // So is a new filter: where the two texels meet, point sampling picks one, bilinear mixes.
+    texture->SetPixel(1, 0, Color(0.0f, 0.0f, 1.0f));
+    texture->SetFilterMode(engine::FilterMode::Point);
+    texture->Apply();
+    world_.Step();
+    const Rgb picked = PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f));
+    EXPECT_TRUE(picked == Expected(Color(1.0f, 1.0f, 0.0f)) || picked == Expected(Color::Blue()));
+    texture->SetFilterMode(engine::FilterMode::Bilinear);
+    const Rgb mixed = PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f));
+    for (const int channel : mixed) {
+        EXPECT_GT(channel, 50);
+        EXPECT_LT(channel, 205);
+    }
 }
 
 TEST_F(GlAssetCacheTest, DestroyedMeshDrawsNothingAndGivesBackItsGpuCopy) {
