@@ -50,6 +50,8 @@ public:
     // Ordered from the farthest to the nearest system.
     const std::vector<const ParticleSystem*>& particleSystems() const { return particleSystems_; }
     const std::vector<const Light*>& lights() const { return lights_; }
+    // The frustum of the camera last gathered for.
+    const Camera::Frustum& frustum() const { return frustum_; }
     // Mesh renderers with at least one submesh drawn.
     int renderers() const { return renderers_; }
 

@@ -1,6 +1,5 @@
 #include "engine/render/gl/GlRenderer.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderModel.h"
@@ -101,7 +100,7 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     s.meshes.Sweep();
     s.textures.Sweep();
     s.list.Gather(camera);
-    const Camera::Frustum frustum = camera.FrustumPlanes();
+    const Camera::Frustum& frustum = s.list.frustum();
     const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
 
     s.surfaces->Prepare(s.list, s.meshes, viewProjection, LightingOf(s.list, ambientLight));

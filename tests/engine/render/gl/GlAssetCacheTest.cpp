@@ -1,5 +1,5 @@
+#include "GlRenderFixture.h"
 #include "engine/render/Texture2D.h"
-#include "tests/engine/render/gl/GlRenderFixture.h"
 
 using engine::Color;
 using engine::GameObject;

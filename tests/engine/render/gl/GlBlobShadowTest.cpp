@@ -1,5 +1,5 @@
+#include "GlRenderFixture.h"
 #include "engine/render/BlobShadow.h"
-#include "tests/engine/render/gl/GlRenderFixture.h"
 
 #include <cmath>
 

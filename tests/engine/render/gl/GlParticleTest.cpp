@@ -1,5 +1,5 @@
+#include "GlRenderFixture.h"
 #include "engine/particles/ParticleSystem.h"
-#include "tests/engine/render/gl/GlRenderFixture.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
+#include "GlRenderFixture.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/RenderModel.h"
 #include "engine/render/Texture2D.h"
 #include "support/AllocationCounter.h"
-#include "tests/engine/render/gl/GlRenderFixture.h"
 
 #include <epoxy/gl.h>
 
