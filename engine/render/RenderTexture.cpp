@@ -76,7 +76,7 @@ void RenderTexture::SetActive(RenderTexture* texture) {
 void RenderTexture::Release() {
     device_.clear();
     device_.shrink_to_fit();
-    MarkDeviceChanged();
+    MarkChanged();
 }
 
 void RenderTexture::EnsureCreated() {
@@ -95,7 +95,7 @@ void RenderTexture::Clear(const Color& color) {
         device_[i + 2] = bytes[2];
         device_[i + 3] = bytes[3];
     }
-    MarkDeviceChanged();
+    MarkChanged();
 }
 
 void RenderTexture::WritePixel(int x, int y, const Color& color) {
@@ -110,7 +110,7 @@ void RenderTexture::WritePixel(int x, int y, const Color& color) {
     device_[at + 1] = ToByte(color.g);
     device_[at + 2] = ToByte(color.b);
     device_[at + 3] = ToByte(color.a);
-    MarkDeviceChanged();
+    MarkChanged();
 }
 
 }  // namespace engine

@@ -9,11 +9,18 @@ std::uint8_t ToByte(float channel) {
     return static_cast<std::uint8_t>(std::lround(math::Clamp01(channel) * 255.0f));
 }
 
+void Texture::SetFilterMode(FilterMode mode) {
+    if (filterMode_ != mode) {
+        filterMode_ = mode;
+        MarkChanged();
+    }
+}
+
 void Texture::ResizeDevice(int width, int height) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     device_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
-    MarkDeviceChanged();
+    MarkChanged();
 }
 
 Color Texture::DevicePixel(int x, int y) const {

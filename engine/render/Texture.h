@@ -19,12 +19,13 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     FilterMode filterMode() const { return filterMode_; }
-    void SetFilterMode(FilterMode mode) { filterMode_ = mode; }
+    void SetFilterMode(FilterMode mode);
 
     // The device image: width × height × 4 bytes, or empty before anything was uploaded.
     const std::vector<std::uint8_t>& deviceImage() const { return device_; }
-    // Grows whenever the device image changes, for the GL renderer's uploads.
-    std::uint64_t deviceVersion() const { return deviceVersion_; }
+    // Grows with every change of what the GPU copy is made from: the device image, the size and
+    // the filter mode. The GL renderer re-uploads a texture whose version moved.
+    std::uint64_t version() const { return version_; }
 
     // The device image at texture coordinates uv, clamped at the edges; bilinear unless the
     // filter mode is Point. A texture without an image reads transparent black.
@@ -34,7 +35,7 @@ public:
 
 protected:
     void ResizeDevice(int width, int height);
-    void MarkDeviceChanged() { ++deviceVersion_; }
+    void MarkChanged() { ++version_; }
 
     int width_ = 0;
     int height_ = 0;
@@ -42,7 +43,7 @@ protected:
     std::vector<std::uint8_t> device_;
 
 private:
-    std::uint64_t deviceVersion_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 // Channel conversions between the 8-bit storage and float colours (rounded, clamped).

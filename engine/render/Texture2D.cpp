@@ -48,6 +48,8 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
             pixels_[i] = 255;
         }
     }
+    // The size changed even though the device image follows only at the next Apply.
+    MarkChanged();
     return true;
 }
 
@@ -115,7 +117,7 @@ void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
         return;
     }
     device_ = pixels_;
-    MarkDeviceChanged();
+    MarkChanged();
     if (makeNoLongerReadable) {
         readable_ = false;
         pixels_.clear();

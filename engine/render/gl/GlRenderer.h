@@ -4,6 +4,7 @@
 #include "engine/render/Rect.h"
 #include "engine/render/RenderStats.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +25,28 @@ struct FrameImage {
     std::vector<std::uint8_t> rgba;
 };
 
-// Draws the active scene's visual model into an offscreen framebuffer: every enabled
-// MeshRenderer with a MeshFilter mesh, one draw per submesh with the material the renderer gives
-// it (main colour times main texture with its tiling and offset), Lambert-lit by the enabled
-// directional lights plus `ambientLight`, depth-tested, cleared to the camera's background.
-// Meshes without normals draw unlit. Shaders keep to what GLSL ES 3.00 offers.
+// Draws the active scene's visual model with OpenGL 3.3 core (shaders that also build as GLSL
+// ES 3.00), in passes:
+//   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh, whose layer the
+//      camera draws and whose bounds reach into its frustum, each submesh with the material the
+//      renderer gives it; equal mesh, submesh and material make one instanced call;
+//   2. blob shadows of active objects on layers the camera draws, in one call;
+//   3. transparent surfaces (an "Alpha Blended" or "AlphaMask" shader, or a main colour alpha
+//      below one), from the farthest bounds centre to the nearest, blended without writing
+//      depth; neighbours in that order of equal mesh and material share one call;
+//   4. the live particles of enabled particle systems on layers the camera draws, as soft round
+//      sprites facing the camera, one call per system;
+//   5. scene text (TextMesh) in one call, then the frame's Overlay over the whole screen area.
+// Shaders: "Standard" is the main texture (with its tiling and offset) times the main colour,
+// lit by the enabled directional lights (at most four) plus `ambientLight`, or unlit for meshes
+// without normals; "Unlit/Color" is the colour, "Unlit/Texture" and "Mobile/Particles/Alpha
+// Blended" the texture; "Custom/AlphaMaskShader" as its registry comment says. Both sides of a
+// surface are drawn.
+//
+// GPU copies of meshes and textures stay across frames: each is uploaded when first drawn and
+// again after it changes (its version moves), and freed once the asset is destroyed. A steady
+// scene allocates no memory per frame beyond the pre-render hooks' walk. After a frame blending
+// is off and depth test and writes are on.
 class GlRenderer {
 public:
     // Needs the context current for the renderer's whole lifetime.
@@ -51,8 +69,15 @@ public:
     // What the last frame drawn cost.
     const RenderStats& stats() const { return stats_; }
 
+    // The GPU copies held now; those of assets destroyed go at the start of the next frame.
+    struct CachedAssets {
+        std::size_t meshes = 0;
+        std::size_t textures = 0;
+    };
+    CachedAssets cachedAssets() const;
+
 private:
-    GlRenderer() = default;
+    GlRenderer();
 
     struct State;
     std::unique_ptr<State> state_;

@@ -1,108 +1,30 @@
-#include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/Primitives.h"
-#include "engine/render/Screen.h"
+#include "GlRenderFixture.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/RenderModel.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/gl/GlContext.h"
-#include "engine/render/gl/GlRenderer.h"
-#include "support/TestContext.h"
+#include "support/AllocationCounter.h"
 
-#include <gtest/gtest.h>
+#include <epoxy/gl.h>
 
-#include <array>
-#include <cstdlib>
-#include <memory>
-#include <string>
+#include <set>
+#include <utility>
+#include <vector>
 
-using engine::Camera;
 using engine::Color;
 using engine::GameObject;
-using engine::Light;
 using engine::Material;
-using engine::Screen;
+using engine::Mesh;
 using engine::Vec2;
 using engine::Vec3;
 using engine::gl::FrameImage;
 using engine::gl::GlContext;
-using engine::gl::GlRenderer;
+using testing_support::Expected;
+using testing_support::Rgb;
 
 namespace {
 
-using Rgb = std::array<int, 3>;
-
-Rgb Expected(const Color& color) {
-    return {engine::ToByte(color.r), engine::ToByte(color.g), engine::ToByte(color.b)};
-}
-
-class GlRendererTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Headless, and identical with a display, so the test sees one driver everywhere.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::string error;
-        context_ = GlContext::Create(error);
-        if (!context_) {
-            // CI machines install the software renderer, so there a missing context is a fault.
-            if (std::getenv("CI")) {
-                FAIL() << "no OpenGL context: " << error;
-            }
-            GTEST_SKIP() << "no OpenGL context: " << error;
-        }
-        renderer_ = GlRenderer::Create(*context_, error);
-        ASSERT_TRUE(renderer_) << error;
-        renderer_->ambientLight = Color(0.2f, 0.2f, 0.2f);
-        Screen::SetResolution(160, 100);
-
-        GameObject* cameraObject = GameObject::Create("Camera");
-        cameraObject->SetTag(Camera::kMainCameraTag);
-        camera_ = cameraObject->AddComponent<Camera>();
-        camera_->backgroundColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
-
-        // Shines along +z, the camera's view direction, so faces toward the camera are lit fully.
-        light_ = GameObject::Create("Sun")->AddComponent<Light>();
-        light_->intensity = 0.5f;
-    }
-    void TearDown() override { Screen::Reset(); }
-
-    GameObject* Box(const Vec3& position, const Color& color) {
-        GameObject* box = engine::CreatePrimitive(engine::PrimitiveType::Cube);
-        box->transform()->SetPosition(position);
-        box->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetColor(color);
-        return box;
-    }
-
-    FrameImage Draw() {
-        FrameImage image;
-        std::string error;
-        EXPECT_TRUE(renderer_->Render(*Camera::main(), image, error)) << error;
-        EXPECT_EQ(image.width, 160);
-        EXPECT_EQ(image.height, 100);
-        return image;
-    }
-
-    static Rgb Pixel(const FrameImage& image, const Vec3& screenPoint) {
-        const int x = static_cast<int>(screenPoint.x);
-        const int y = static_cast<int>(screenPoint.y);
-        const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
-        return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
-    }
-
-    static void ExpectColor(const Rgb& actual, const Rgb& expected) {
-        for (int channel = 0; channel < 3; ++channel) {
-            EXPECT_NEAR(actual[channel], expected[channel], 2) << "channel " << channel;
-        }
-    }
-
-    testing_support::TestContext world_;
-    std::unique_ptr<GlContext> context_;
-    std::unique_ptr<GlRenderer> renderer_;
-    Camera* camera_ = nullptr;
-    Light* light_ = nullptr;
-};
+using GlRendererTest = testing_support::GlRenderTest;
 
 TEST_F(GlRendererTest, LitBoxAppearsWhereTheCameraProjectsItAndFollowsTheCamera) {
     const Vec3 centre(1.0f, 0.5f, 6.0f);
@@ -140,6 +62,28 @@ TEST_F(GlRendererTest, NearerBoxHidesTheFartherOneAndFacesAwayFromTheLightGetAmb
                 Expected(green * 0.2f));
 }
 
+TEST_F(GlRendererTest, MirroredAndStretchedInstancesAreLitLikeTheirOriginal) {
+    const Color albedo(0.6f, 0.6f, 0.6f);
+    Mesh* cube = engine::primitives::CreateBox();
+    Material* material = Material::Create();
+    material->SetColor(albedo);
+    const std::vector<Vec3> scales{
+        {1.0f, 1.0f, 1.0f}, {-1.0f, 1.0f, 1.0f}, {1.0f, 2.0f, 0.5f}, {1.0f, 1.0f, -1.0f}};
+    std::vector<Vec3> centres;
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        centres.emplace_back(-3.0f + 2.0f * static_cast<float>(i), 0.0f, 8.0f);
+        Shape(cube, material, centres.back())->transform()->SetLocalScale(scales[i]);
+    }
+    world_.Step();
+
+    const FrameImage image = Draw();
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectColor(PixelAt(image, centres[i]), Expected(albedo * 0.7f));
+    }
+    EXPECT_EQ(renderer_->stats().drawCalls, 1);
+}
+
 TEST_F(GlRendererTest, MainTextureIsSampledWithItsOffset) {
     engine::Texture2D* texture =
         engine::Texture2D::Create(2, 1, engine::TextureFormat::RGBA32, false);
@@ -170,6 +114,133 @@ TEST_F(GlRendererTest, MainTextureIsSampledWithItsOffset) {
     image = Draw();
     EXPECT_EQ(Pixel(image, left), rightBefore);
     EXPECT_EQ(Pixel(image, right), leftBefore);
+}
+
+TEST_F(GlRendererTest, ManyObjectsOnOneMeshAndMaterialAreOneDrawCallAndEachShowsWhereProjected) {
+    const Color albedo(0.3f, 0.7f, 0.5f);
+    Mesh* cube = engine::primitives::CreateBox(Vec3(0.5f));
+    Material* material = Material::Create();
+    material->SetColor(albedo);
+    std::vector<Vec3> centres;
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 20; ++column) {
+            centres.emplace_back(-9.5f + static_cast<float>(column),
+                                 -4.5f + static_cast<float>(row), 20.0f);
+            Shape(cube, material, centres.back());
+        }
+    }
+    world_.Step();
+
+    const FrameImage image = Draw();
+    EXPECT_EQ(renderer_->stats().drawCalls, 1);
+    EXPECT_EQ(renderer_->stats().objects, 200);
+    EXPECT_EQ(renderer_->stats().triangles, 200 * cube->triangleCount());
+    for (const std::size_t i :
+         {std::size_t{0}, std::size_t{27}, std::size_t{113}, std::size_t{199}}) {
+        SCOPED_TRACE(i);
+        ExpectColor(PixelAt(image, centres[i]), Expected(albedo * 0.7f));
+        // Halfway to the next cube on the row is the gap between them.
+        ExpectColor(PixelAt(image, centres[i] + Vec3(0.5f, 0.0f, 0.0f)),
+                    Expected(camera_->backgroundColor));
+    }
+}
+
+TEST_F(GlRendererTest, CharactersOfSharedPartsCostOneDrawCallPerPartKind) {
+    // 1000 figures of 15 parts: five part meshes in three materials, as characters share them.
+    std::vector<Mesh*> meshes{engine::primitives::CreateBox(Vec3(0.1f)),
+                              engine::primitives::CreateSphere(0.05f, 8, 6),
+                              engine::primitives::CreateCapsule(0.03f, 0.2f, 8, 2),
+                              engine::primitives::CreateCylinder(0.04f, 0.1f, 8),
+                              engine::primitives::CreateBox(Vec3(0.05f, 0.2f, 0.05f))};
+    std::vector<Material*> materials{Material::Create(), Material::Create(), Material::Create()};
+    std::set<std::pair<Mesh*, Material*>> kinds;
+    int trianglesPerFigure = 0;
+    for (int figure = 0; figure < 1000; ++figure) {
+        GameObject* root = GameObject::Create("Figure");
+        root->transform()->SetPosition(Vec3(static_cast<float>(figure % 40) * 0.5f - 10.0f,
+                                            static_cast<float>(figure / 40) * 0.3f - 4.0f, 25.0f));
+        for (int part = 0; part < 15; ++part) {
+            Mesh* mesh = meshes[static_cast<std::size_t>(part % 5)];
+            Material* material = materials[static_cast<std::size_t>(part % 3)];
+            GameObject* piece = Shape(mesh, material, Vec3(0.0f));
+            piece->transform()->SetParent(root->transform(), false);
+            piece->transform()->SetLocalPosition(
+                Vec3(0.0f, 0.02f * static_cast<float>(part), 0.0f));
+            kinds.emplace(mesh, material);
+            trianglesPerFigure += figure == 0 ? mesh->triangleCount() : 0;
+        }
+    }
+    world_.Step();
+
+    Draw();
+    EXPECT_EQ(renderer_->stats().objects, 15000);
+    EXPECT_EQ(renderer_->stats().drawCalls, static_cast<int>(kinds.size()));
+    EXPECT_EQ(renderer_->stats().triangles, 1000 * trianglesPerFigure);
+}
+
+TEST_F(GlRendererTest, CulledAndHiddenRenderersCostNothing) {
+    Box(Vec3(0.0f, 0.0f, -5.0f), Color::Red());  // behind the camera
+    Box(Vec3(0.0f, 0.0f, 5.0f), Color::Red())->SetActive(false);
+    Box(Vec3(0.0f, 0.0f, 5.0f), Color::Red())
+        ->GetComponent<engine::MeshRenderer>()
+        ->SetEnabled(false);
+    GameObject* otherLayer = Box(Vec3(0.0f, 0.0f, 5.0f), Color::Red());
+    otherLayer->SetLayer(3);
+    camera_->cullingMask = ~(1 << 3);
+    world_.Step();
+
+    const FrameImage image = Draw();
+    EXPECT_EQ(renderer_->stats().drawCalls, 0);
+    EXPECT_EQ(renderer_->stats().objects, 0);
+    ExpectColor(PixelAt(image, Vec3(0.0f, 0.0f, 5.0f)), Expected(camera_->backgroundColor));
+}
+
+TEST_F(GlRendererTest, FrameLeavesBlendingOffAndDepthTestAndWritesOn) {
+    Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f), Color(1.0f, 0.0f, 0.0f, 0.5f),
+              "Unlit/Color");
+    world_.Step();
+    Draw();
+    ASSERT_EQ(renderer_->stats().drawCalls, 1);
+
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_TRUE(depthWrites);
+}
+
+TEST_F(GlRendererTest, SteadyFrameAllocatesNothingBeyondThePreRenderHooksWalk) {
+    Mesh* cube = engine::primitives::CreateBox(Vec3(0.2f));
+    Material* opaque = Material::Create();
+    Material* glass = Material::Create();
+    glass->SetColor(Color(1.0f, 0.0f, 0.0f, 0.5f));
+    glass->SetMainTexture(engine::Texture2D::Create(2, 2));
+    for (int i = 0; i < 50; ++i) {
+        GameObject* shape = Shape(cube, i % 2 == 0 ? opaque : glass,
+                                  Vec3(0.1f * static_cast<float>(i) - 2.5f, 0.0f, 8.0f));
+        shape->AddComponent<engine::BlobShadow>();
+    }
+    auto* sparks = GameObject::Create("Sparks")->AddComponent<engine::ParticleSystem>();
+    sparks->transform()->SetPosition(Vec3(0.0f, 0.0f, 5.0f));
+    sparks->Emit(20);
+    world_.Step();
+    // Software drivers compile parts of their pipeline over the first frames.
+    FrameImage image;
+    for (int frame = 0; frame < 3; ++frame) {
+        image = Draw();
+    }
+    ASSERT_EQ(renderer_->stats().drawCalls, 4);
+
+    std::size_t hooks = 0;
+    {
+        testing_support::AllocationCounter allocations;
+        engine::RenderModel::NotifyWillRender(*camera_);
+        hooks = allocations.count();
+    }
+    testing_support::AllocationCounter allocations;
+    std::string error;
+    ASSERT_TRUE(renderer_->Render(*camera_, image, error)) << error;
+    EXPECT_EQ(allocations.count(), hooks);
 }
 
 TEST(GlContextTest, UnusableVideoDriverGivesTheReasonInsteadOfAContext) {

@@ -1,0 +1,100 @@
+#include "engine/render/gl/BlobShadowPass.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/BlobShadow.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cstddef>
+
+namespace engine::gl {
+namespace {
+
+// Enough to stay above the ground under it with a 24-bit depth buffer out to a few hundred
+// metres, too little to see as floating.
+constexpr float kLift = 0.01f;
+
+constexpr const char* kVertexBody = R"(
+layout(location = 0) in vec4 aCentreRadius;
+layout(location = 1) in float aOpacity;
+uniform mat4 uViewProjection;
+out vec2 vDisc;
+out float vOpacity;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+    vDisc = corner;
+    vOpacity = aOpacity;
+    vec3 world = aCentreRadius.xyz + vec3(corner.x, 0.0, corner.y) * aCentreRadius.w;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kFragmentBody = R"(
+in vec2 vDisc;
+in float vOpacity;
+out vec4 fragColor;
+void main() {
+    float darkness = vOpacity * (1.0 - smoothstep(0.0, 1.0, length(vDisc)));
+    fragColor = vec4(0.0, 0.0, 0.0, darkness);
+}
+)";
+
+}  // namespace
+
+std::unique_ptr<BlobShadowPass> BlobShadowPass::Create(std::string& error) {
+    std::unique_ptr<BlobShadowPass> pass(new BlobShadowPass());
+    if (!pass->program_.Build("", kVertexBody, kFragmentBody, error)) {
+        return nullptr;
+    }
+    pass->viewProjection_ = pass->program_.Uniform("uViewProjection");
+    glGenVertexArrays(1, &pass->vertexArray_);
+    glBindVertexArray(pass->vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, pass->instanceBuffer_.id());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
+    glVertexAttribDivisor(0, 1);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(offsetof(Instance, opacity)));
+    glVertexAttribDivisor(1, 1);
+    glBindVertexArray(0);
+    return pass;
+}
+
+BlobShadowPass::~BlobShadowPass() {
+    glDeleteVertexArrays(1, &vertexArray_);
+}
+
+void BlobShadowPass::Draw(const std::vector<const BlobShadow*>& shadows,
+                          const Camera::Frustum& frustum, const Mat4& viewProjection,
+                          RenderStats& stats) {
+    instances_.clear();
+    for (const BlobShadow* shadow : shadows) {
+        if (shadow->radius <= 0.0f || shadow->opacity <= 0.0f) {
+            continue;
+        }
+        const Vec3 centre = shadow->transform()->position() + Vec3(0.0f, kLift, 0.0f);
+        const float width = 2.0f * shadow->radius;
+        if (Camera::IsVisible(Bounds(centre, Vec3(width, 0.0f, width)), frustum)) {
+            instances_.push_back({Vec4(centre, shadow->radius), shadow->opacity});
+        }
+    }
+    if (instances_.empty()) {
+        return;
+    }
+    instanceBuffer_.Upload(instances_.data(), instances_.size() * sizeof(Instance));
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_.id());
+    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glBindVertexArray(vertexArray_);
+    const auto count = static_cast<GLsizei>(instances_.size());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
+    stats.triangles += 2 * count;
+}
+
+}  // namespace engine::gl

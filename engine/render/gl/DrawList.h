@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/math/Math.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Shader.h"
+
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class BlobShadow;
+class Component;
+class Light;
+class Material;
+class Mesh;
+class ParticleSystem;
+class Transform;
+}  // namespace engine
+
+namespace engine::gl {
+
+// One submesh of a visible mesh renderer with the material that draws it.
+struct SurfaceDraw {
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    const Mat4* model = nullptr;  // the transform's cached world matrix
+    Shader::Kind kind = Shader::Kind::Standard;
+    int subMesh = 0;
+    float distance = 0.0f;  // camera to the renderer's bounds centre
+    int order = 0;          // scene order, which settles ties so that frames repeat exactly
+};
+
+// What one camera sees in a frame, gathered in a single walk over the active scene: the
+// submeshes of enabled mesh renderers whose layer the camera draws and whose bounds reach into
+// its frustum, split into opaque and transparent ones; the enabled blob shadows and the particle
+// systems with live particles on layers it draws; the enabled directional lights. Opaque draws
+// come ordered by shader, material, mesh and submesh, so equal ones are neighbours; transparent
+// ones from the farthest to the nearest. The lists keep their storage between frames.
+class DrawList {
+public:
+    static constexpr int kMaxLights = 4;
+
+    void Gather(const Camera& camera);
+
+    const std::vector<SurfaceDraw>& opaque() const { return opaque_; }
+    const std::vector<SurfaceDraw>& transparent() const { return transparent_; }
+    const std::vector<const BlobShadow*>& shadows() const { return shadows_; }
+    // Ordered from the farthest to the nearest system.
+    const std::vector<const ParticleSystem*>& particleSystems() const { return particleSystems_; }
+    const std::vector<const Light*>& lights() const { return lights_; }
+    // The frustum of the camera last gathered for.
+    const Camera::Frustum& frustum() const { return frustum_; }
+    // Mesh renderers with at least one submesh drawn.
+    int renderers() const { return renderers_; }
+
+private:
+    enum class Role : std::uint8_t { None, MeshFilter, MeshRenderer, BlobShadow, Particles, Light };
+
+    Role RoleOf(const Component& component);
+    void Visit(const Transform& transform);
+    void AddRenderer(const Component& renderer, const Component& filter);
+    void SplitAndSort();
+
+    // The camera being gathered for.
+    int cullingMask_ = 0;
+    Camera::Frustum frustum_{};
+    Vec3 eye_{0.0f};
+
+    // The role of each concrete component type met so far: found with dynamic_cast once per
+    // type instead of several casts per component and frame.
+    std::vector<std::pair<const std::type_info*, Role>> roles_;
+    std::vector<SurfaceDraw> opaque_;
+    std::vector<SurfaceDraw> transparent_;
+    std::vector<const BlobShadow*> shadows_;
+    struct PlacedSystem {
+        float distance = 0.0f;
+        int order = 0;
+        const ParticleSystem* system = nullptr;
+    };
+    std::vector<PlacedSystem> placedSystems_;
+    std::vector<const ParticleSystem*> particleSystems_;
+    std::vector<const Light*> lights_;
+    int renderers_ = 0;
+    int order_ = 0;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,239 @@
+#include "engine/render/gl/SurfacePass.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/gl/MeshCache.h"
+#include "engine/render/gl/TextureCache.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cstdint>
+#include <tuple>
+
+namespace engine::gl {
+namespace {
+
+// The world matrix of each instance takes four attribute slots after the mesh's own.
+constexpr GLuint kModelAttribute = 3;
+
+constexpr const char* kVertexBody = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    // The cofactor matrix is the inverse transpose scaled by the determinant, which the fragment
+    // shader's normalize removes; its sign keeps mirrored instances' normals facing out.
+    mat3 m = mat3(aModel);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float handedness = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
+    vNormal = handedness * (cofactor * aNormal);
+    vUv = aUv;
+    gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kFragmentBody = R"(
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform sampler2D uMask;
+uniform vec4 uTilingOffset;
+uniform float uOpaque;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec3 uLightDirection[4];
+uniform vec3 uLightColor[4];
+out vec4 fragColor;
+void main() {
+#if defined(UNLIT_COLOR)
+    vec4 surface = uColor;
+#else
+    vec4 texel = texture(uMainTex, vUv * uTilingOffset.xy + uTilingOffset.zw);
+#if defined(ALPHA_MASK)
+    vec4 surface = vec4(texel.rgb * uColor.rgb, texture(uMask, vUv).a * uColor.a);
+#elif defined(LIT)
+    vec4 surface = uColor * texel;
+#else
+    vec4 surface = texel;
+#endif
+#endif
+#if defined(LIT)
+    if (dot(vNormal, vNormal) > 1e-12) {
+        vec3 n = normalize(vNormal);
+        vec3 light = uAmbient;
+        for (int i = 0; i < uLightCount; ++i) {
+            light += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
+        }
+        surface.rgb *= light;
+    }
+#endif
+    fragColor = vec4(surface.rgb, max(surface.a, uOpaque));
+}
+)";
+
+constexpr std::array<const char*, 4> kDefines{
+    "#define LIT\n",
+    "#define UNLIT_COLOR\n",
+    "",
+    "#define ALPHA_MASK\n",
+};
+
+bool SameRun(const SurfaceDraw& a, const SurfaceDraw& b) {
+    return std::tie(a.mesh, a.subMesh, a.material) == std::tie(b.mesh, b.subMesh, b.material);
+}
+
+}  // namespace
+
+std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
+    std::unique_ptr<SurfacePass> pass(new SurfacePass());
+    for (int variant = 0; variant < kVariantCount; ++variant) {
+        Program& p = pass->programs_[static_cast<std::size_t>(variant)];
+        if (!p.program.Build(kDefines[static_cast<std::size_t>(variant)], kVertexBody,
+                             kFragmentBody, error)) {
+            return nullptr;
+        }
+        p.viewProjection = p.program.Uniform("uViewProjection");
+        p.color = p.program.Uniform("uColor");
+        p.mainTexture = p.program.Uniform("uMainTex");
+        p.mask = p.program.Uniform("uMask");
+        p.tilingOffset = p.program.Uniform("uTilingOffset");
+        p.opaque = p.program.Uniform("uOpaque");
+        p.ambient = p.program.Uniform("uAmbient");
+        p.lightCount = p.program.Uniform("uLightCount");
+        p.lightDirections = p.program.Uniform("uLightDirection");
+        p.lightColors = p.program.Uniform("uLightColor");
+        glUseProgram(p.program.id());
+        glUniform1i(p.mainTexture, 0);
+        glUniform1i(p.mask, 1);
+    }
+    glUseProgram(0);
+    return pass;
+}
+
+void SurfacePass::Prepare(const DrawList& list, MeshCache& meshes, const Mat4& viewProjection,
+                          const Lighting& lighting) {
+    instances_.clear();
+    opaqueBatches_.clear();
+    transparentBatches_.clear();
+    AddBatches(list.opaque(), meshes, opaqueBatches_);
+    AddBatches(list.transparent(), meshes, transparentBatches_);
+    instanceBuffer_.Upload(instances_.data(), instances_.size() * sizeof(Mat4));
+
+    for (Program& p : programs_) {
+        glUseProgram(p.program.id());
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3f(p.ambient, lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+        glUniform1i(p.lightCount, lighting.count);
+        glUniform3fv(p.lightDirections, DrawList::kMaxLights,
+                     glm::value_ptr(lighting.directions[0]));
+        glUniform3fv(p.lightColors, DrawList::kMaxLights, glm::value_ptr(lighting.colors[0]));
+    }
+}
+
+void SurfacePass::AddBatches(const std::vector<SurfaceDraw>& draws, MeshCache& meshes,
+                             std::vector<Batch>& batches) {
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        const SurfaceDraw& draw = draws[i];
+        if (i == 0 || !SameRun(draws[i - 1], draw)) {
+            Variant variant = kLit;
+            switch (draw.kind) {
+                case Shader::Kind::Standard:
+                    variant = kLit;
+                    break;
+                case Shader::Kind::UnlitColor:
+                    variant = kUnlitColor;
+                    break;
+                case Shader::Kind::UnlitTexture:
+                case Shader::Kind::AlphaBlended:
+                    variant = kUnlitTexture;
+                    break;
+                case Shader::Kind::AlphaMask:
+                    variant = kAlphaMask;
+                    break;
+            }
+            batches.push_back({&meshes.Get(*draw.mesh), draw.material, variant, draw.subMesh,
+                               static_cast<int>(instances_.size()), 0});
+        }
+        instances_.push_back(*draw.model);
+        ++batches.back().instanceCount;
+    }
+}
+
+void SurfacePass::DrawOpaque(TextureCache& textures, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawBatches(opaqueBatches_, true, textures, stats);
+}
+
+void SurfacePass::DrawTransparent(TextureCache& textures, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawBatches(transparentBatches_, false, textures, stats);
+}
+
+void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
+                              TextureCache& textures, RenderStats& stats) {
+    const Program* bound = nullptr;
+    const Material* applied = nullptr;
+    for (const Batch& batch : batches) {
+        const GpuMesh::SubMesh& range =
+            batch.mesh->subMeshes[static_cast<std::size_t>(batch.subMesh)];
+        if (range.indexCount == 0) {
+            continue;
+        }
+        const Program& p = programs_[static_cast<std::size_t>(batch.variant)];
+        if (&p != bound) {
+            bound = &p;
+            applied = nullptr;
+            glUseProgram(p.program.id());
+            glUniform1f(p.opaque, opaque ? 1.0f : 0.0f);
+        }
+        if (batch.material != applied) {
+            applied = batch.material;
+            const Material& material = *batch.material;
+            const Color color =
+                batch.variant == kAlphaMask ? material.GetColor("_BaseColor") : material.color();
+            glUniform4f(p.color, color.r, color.g, color.b, color.a);
+            const Texture* main = material.mainTexture();
+            const GLuint mainId = textures.Get(main);
+            const bool sampled = mainId != textures.white();
+            const Vec2 scale = sampled ? material.mainTextureScale() : Vec2(1.0f);
+            const Vec2 offset = sampled ? material.mainTextureOffset() : Vec2(0.0f);
+            glUniform4f(p.tilingOffset, scale.x, scale.y, offset.x, offset.y);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, batch.variant == kAlphaMask
+                                             ? textures.Get(material.GetTexture("_Mask"))
+                                             : textures.white());
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, mainId);
+        }
+
+        glBindVertexArray(batch.mesh->vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        const std::size_t base = static_cast<std::size_t>(batch.firstInstance) * sizeof(Mat4);
+        for (GLuint column = 0; column < 4; ++column) {
+            const GLuint attribute = kModelAttribute + column;
+            glEnableVertexAttribArray(attribute);
+            glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                  reinterpret_cast<const void*>(
+                                      static_cast<std::uintptr_t>(base + column * sizeof(Vec4))));
+            glVertexAttribDivisor(attribute, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(
+                                    static_cast<std::uintptr_t>(range.firstIndex * sizeof(GLuint))),
+                                batch.instanceCount);
+        ++stats.drawCalls;
+        stats.triangles += range.indexCount / 3 * batch.instanceCount;
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::gl
