@@ -9,6 +9,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gl/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 
@@ -23,8 +24,6 @@
 namespace engine::gl {
 namespace {
 
-// The body of each stage; the version line is prepended so the same text builds as GLSL 3.30
-// core on desktop and as GLSL ES 3.00 on phones.
 constexpr const char* kVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -48,57 +47,6 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
 }
 )";
-
-std::string VersionLine() {
-    return epoxy_is_desktop_gl() ? "#version 330 core\n"
-                                 : "#version 300 es\nprecision highp float;\n";
-}
-
-GLuint CompileStage(GLenum stage, const char* body, std::string& error) {
-    const std::string source = VersionLine() + body;
-    const char* text = source.c_str();
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error = std::string("text shader does not compile: ") + log.data();
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram(std::string& error) {
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, kVertexBody, error);
-    if (vertex == 0) {
-        return 0;
-    }
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, kFragmentBody, error);
-    if (fragment == 0) {
-        glDeleteShader(vertex);
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        std::array<char, 2048> log{};
-        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error = std::string("text shader program does not link: ") + log.data();
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 struct Vertex {
     Vec3 position;
@@ -134,7 +82,7 @@ TextAlignment AlignmentFor(TextAnchor anchor) {
 }  // namespace
 
 struct GlTextPass::State {
-    GLuint program = 0;
+    ShaderProgram program;
     GLint transform = -1;
     GLuint atlas = 0;
     GLuint vao = 0;
@@ -199,7 +147,7 @@ struct GlTextPass::State {
     }
 
     void BeginBlended(const Mat4& transformMatrix) const {
-        glUseProgram(program);
+        glUseProgram(program.id());
         glUniformMatrix4fv(transform, 1, GL_FALSE, glm::value_ptr(transformMatrix));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, atlas);
@@ -214,16 +162,15 @@ struct GlTextPass::State {
 GlTextPass::GlTextPass(const Font& font) : font_(font), state_(std::make_unique<State>()) {}
 
 std::unique_ptr<GlTextPass> GlTextPass::Create(const Font& font, std::string& error) {
-    const GLuint program = LinkProgram(error);
-    if (program == 0) {
-        return nullptr;
-    }
     std::unique_ptr<GlTextPass> pass(new GlTextPass(font));
     State& s = *pass->state_;
-    s.program = program;
-    s.transform = glGetUniformLocation(program, "uTransform");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+    if (!s.program.Build("", kVertexBody, kFragmentBody, error)) {
+        error = "text shader: " + error;
+        return nullptr;
+    }
+    s.transform = s.program.Uniform("uTransform");
+    glUseProgram(s.program.id());
+    glUniform1i(s.program.Uniform("uAtlas"), 0);
     glUseProgram(0);
 
     glGenTextures(1, &s.atlas);
@@ -263,7 +210,6 @@ GlTextPass::~GlTextPass() {
     glDeleteBuffers(1, &state_->indexBuffer);
     glDeleteVertexArrays(1, &state_->vao);
     glDeleteTextures(1, &state_->atlas);
-    glDeleteProgram(state_->program);
 }
 
 void GlTextPass::DrawWorld(const Camera& camera, const Mat4& viewProjection, RenderStats& stats) {
