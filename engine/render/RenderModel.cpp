@@ -31,29 +31,53 @@ void RenderModel::Remove(Camera* camera) {
                   [camera](const Ref<Camera>& entry) { return !entry || entry.get() == camera; });
 }
 
+namespace {
+
+// Visible objects of the subtree, in scene order, each once.
+void GatherVisible(const Transform& transform, const Camera& camera, const Camera::Frustum& frustum,
+                   std::vector<Ref<GameObject>>& out) {
+    GameObject* object = transform.gameObject();
+    if (!object->activeInHierarchy()) {
+        return;
+    }
+    if ((camera.cullingMask & (1 << object->layer())) != 0) {
+        for (const auto& component : object->components()) {
+            const auto* renderer = dynamic_cast<const Renderer*>(component.get());
+            if (renderer && renderer->enabled() && Camera::IsVisible(renderer->bounds(), frustum)) {
+                out.emplace_back(object);
+                break;
+            }
+        }
+    }
+    for (const Transform* child : transform.children()) {
+        GatherVisible(*child, camera, frustum, out);
+    }
+}
+
+}  // namespace
+
 int RenderModel::NotifyWillRender(Camera& camera) {
     CurrentCameraScope scope(&camera);
     const Camera::Frustum frustum = camera.FrustumPlanes();
+    // The lists are borrowed from the model so that steady frames allocate nothing; a hook that
+    // renders another camera finds them empty and works on lists of its own.
+    RenderModel* model = Find();
     std::vector<Ref<GameObject>> visible;
-    for (Transform* root : Runtime::Current().ActiveScene().roots()) {
-        for (Renderer* renderer : root->gameObject()->GetComponentsInChildren<Renderer>()) {
-            GameObject* object = renderer->gameObject();
-            if (!renderer->enabled() || (camera.cullingMask & (1 << object->layer())) == 0 ||
-                !Camera::IsVisible(renderer->bounds(), frustum)) {
-                continue;
-            }
-            // An object's renderers come one after another, so one look back removes repeats.
-            if (visible.empty() || visible.back().get() != object) {
-                visible.emplace_back(object);
-            }
-        }
+    std::vector<Ref<Component>> components;
+    if (model) {
+        visible.swap(model->visibleScratch_);
+        components.swap(model->componentScratch_);
+    }
+    visible.clear();
+    for (const Transform* root : Runtime::Current().ActiveScene().roots()) {
+        GatherVisible(*root, camera, frustum, visible);
     }
     int notified = 0;
     for (const Ref<GameObject>& object : visible) {
         if (!object || !object->activeInHierarchy()) {
             continue;
         }
-        std::vector<Ref<Component>> components;
+        components.clear();
         for (const auto& component : object->components()) {
             components.emplace_back(component.get());
         }
@@ -63,6 +87,12 @@ int RenderModel::NotifyWillRender(Camera& camera) {
             }
         }
         ++notified;
+    }
+    visible.clear();
+    components.clear();
+    if (model) {
+        model->visibleScratch_.swap(visible);
+        model->componentScratch_.swap(components);
     }
     return notified;
 }

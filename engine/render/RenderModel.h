@@ -8,6 +8,8 @@
 namespace engine {
 
 class Camera;
+class Component;
+class GameObject;
 
 // The runtime's view of what is drawn: the enabled cameras (in enable order), the camera that
 // is rendering now, and the pre-render notification. The GL renderer and headless tests drive it
@@ -38,6 +40,8 @@ private:
 
     std::vector<Ref<Camera>> cameras_;
     Ref<Camera> current_;
+    std::vector<Ref<GameObject>> visibleScratch_;
+    std::vector<Ref<Component>> componentScratch_;
 };
 
 }  // namespace engine

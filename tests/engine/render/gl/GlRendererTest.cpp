@@ -1,7 +1,6 @@
 #include "GlRenderFixture.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/BlobShadow.h"
-#include "engine/render/RenderModel.h"
 #include "engine/render/Texture2D.h"
 #include "support/AllocationCounter.h"
 
@@ -209,7 +208,7 @@ TEST_F(GlRendererTest, FrameLeavesBlendingOffAndDepthTestAndWritesOn) {
     EXPECT_TRUE(depthWrites);
 }
 
-TEST_F(GlRendererTest, SteadyFrameAllocatesNothingBeyondThePreRenderHooksWalk) {
+TEST_F(GlRendererTest, SteadyFrameAllocatesNothing) {
     Mesh* cube = engine::primitives::CreateBox(Vec3(0.2f));
     Material* opaque = Material::Create();
     Material* glass = Material::Create();
@@ -231,16 +230,10 @@ TEST_F(GlRendererTest, SteadyFrameAllocatesNothingBeyondThePreRenderHooksWalk) {
     }
     ASSERT_EQ(renderer_->stats().drawCalls, 4);
 
-    std::size_t hooks = 0;
-    {
-        testing_support::AllocationCounter allocations;
-        engine::RenderModel::NotifyWillRender(*camera_);
-        hooks = allocations.count();
-    }
     testing_support::AllocationCounter allocations;
     std::string error;
     ASSERT_TRUE(renderer_->Render(*camera_, image, error)) << error;
-    EXPECT_EQ(allocations.count(), hooks);
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 TEST(GlContextTest, UnusableVideoDriverGivesTheReasonInsteadOfAContext) {
