@@ -94,18 +94,33 @@ TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
     EXPECT_EQ(Line(replayed.output, "game time"), Line(played.output, "game time"));
 }
 
-TEST_F(PlayCommandTest, WithoutADisplayTheGameSimulatesWithTheAutoplayPilot) {
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-    const Outcome play =
-        RunCommand(noDisplay + Runner() + " play " + Quoted(kStage) + " --seconds 2");
-    ASSERT_EQ(play.status, 0) << play.output;
-    EXPECT_NE(play.output.find("no display (DISPLAY and WAYLAND_DISPLAY are unset); simulating " +
-                               kStage.string() + " with the autoplay pilot"),
-              std::string::npos)
-        << play.output;
-    EXPECT_NE(play.output.find("game time 2.000 s"), std::string::npos) << play.output;
+// A display that names no server: no window opens, and no Xvfb is needed to find that out.
+constexpr const char* kUnreachableDisplay = "env -u WAYLAND_DISPLAY DISPLAY=:65000 ";
+constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
 
-    const Outcome bare = RunCommand(noDisplay + Runner());
+TEST_F(PlayCommandTest, WithoutAWindowTheGameSaysWhyAndSimulatesWithTheAutoplayPilot) {
+    struct Case {
+        const char* environment;
+        std::string why;
+    };
+    const Case cases[] = {
+        {kNoDisplay, "no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
+        {kUnreachableDisplay, "cannot open a window ("},
+    };
+    for (const Case& c : cases) {
+        const Outcome play = RunCommand(c.environment + Runner() + " play " + Quoted(kStage) +
+                                        " --seconds 2 --record " + Quoted(folder_ / "run.jsonl"));
+        ASSERT_EQ(play.status, 0) << play.output;
+        EXPECT_NE(play.output.find("runner: " + c.why), std::string::npos) << play.output;
+        EXPECT_NE(play.output.find("simulating " + kStage.string() + " with the autoplay pilot"),
+                  std::string::npos)
+            << play.output;
+        EXPECT_NE(play.output.find("nothing is recorded without a window"), std::string::npos);
+        EXPECT_NE(play.output.find("game time 2.000 s"), std::string::npos) << play.output;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "run.jsonl"));
+    }
+
+    const Outcome bare = RunCommand(kNoDisplay + Runner());
     ASSERT_EQ(bare.status, 0) << bare.output;
     EXPECT_NE(bare.output.find("with the autoplay pilot"), std::string::npos) << bare.output;
     EXPECT_NE(bare.output.find("(stopped by the event)"), std::string::npos)
@@ -113,10 +128,12 @@ TEST_F(PlayCommandTest, WithoutADisplayTheGameSimulatesWithTheAutoplayPilot) {
 }
 
 TEST_F(PlayCommandTest, AStageThatCannotBeReadFailsLikeSimulate) {
-    const Outcome play = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a env " + Runner() +
-                                    " play " + Quoted(folder_ / "missing.stage.json"));
-    EXPECT_EQ(play.status, 1) << play.output;
-    EXPECT_NE(play.output.find("cannot read the file"), std::string::npos) << play.output;
+    for (const char* environment : {kNoDisplay, kUnreachableDisplay}) {
+        const Outcome play =
+            RunCommand(environment + Runner() + " play " + Quoted(folder_ / "missing.stage.json"));
+        EXPECT_EQ(play.status, 1) << play.output;
+        EXPECT_NE(play.output.find("cannot read the file"), std::string::npos) << play.output;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <string>
+
 namespace engine::gl {
 namespace {
 
@@ -24,6 +26,13 @@ std::unique_ptr<GlWindow> GlWindow::Open(const std::string& title, std::string& 
     // Held only for the desktop query; the context keeps its own hold on SDL video.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    // SDL falls back to drivers that show nothing when no display server answers.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        error = "no display answered, SDL fell back to its " + driver + " video driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_Rect desktop{0, 0, 1280, 720};

@@ -14,7 +14,8 @@ namespace engine::gl {
 class GlWindow {
 public:
     // Opens at the Screen's aspect ratio, fitted into 85% of the desktop's usable area. None,
-    // with the reason in `error`, when no display or no such context is available.
+    // with the reason in `error`, when no display answers (SDL would only offer its offscreen or
+    // dummy driver) or no such context can be made.
     static std::unique_ptr<GlWindow> Open(const std::string& title, std::string& error);
 
     GlContext& context() { return *context_; }
