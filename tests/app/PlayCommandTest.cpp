@@ -71,10 +71,11 @@ protected:
 
 TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
     const auto recording = folder_ / "run.jsonl";
-    // The GL drivers leak in ways a leak check cannot suppress.
+    // The GL drivers leak in ways a leak check cannot suppress. A window that never gets to
+    // its game time (paused by a focus change, say) fails the test instead of hanging it.
     const Outcome played =
-        RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a env " + Runner() + " play " +
-                   Quoted(kStage) + " --seconds 3 --record " + Quoted(recording));
+        RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a env " + Runner() +
+                   " play " + Quoted(kStage) + " --seconds 3 --record " + Quoted(recording));
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_NE(played.output.find("saved this run's input to " + recording.string()),
               std::string::npos)
@@ -95,7 +96,9 @@ TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
 }
 
 // A display that names no server: no window opens, and no Xvfb is needed to find that out.
-constexpr const char* kUnreachableDisplay = "env -u WAYLAND_DISPLAY DISPLAY=:65000 ";
+// Starting SDL video leaks in libdbus, which a leak check cannot suppress.
+constexpr const char* kUnreachableDisplay =
+    "env -u WAYLAND_DISPLAY DISPLAY=:65000 ASAN_OPTIONS=detect_leaks=0 ";
 constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
 
 TEST_F(PlayCommandTest, WithoutAWindowTheGameSaysWhyAndSimulatesWithTheAutoplayPilot) {
