@@ -117,9 +117,10 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                 runtime.Module<engine::InputModule>().AddSource(
                     [&pilot](double time) { pilot.Apply(time); });
             }
+            const bool recorded = !frameTimes.empty();
             std::size_t frame = 0;
             while (engine::Time::timeAsDouble() < options.seconds - 1e-9 &&
-                   !summary.stoppedByEvent) {
+                   !summary.stoppedByEvent && !(recorded && frame >= frameTimes.size())) {
                 const float dt = frame < frameTimes.size() ? frameTimes[frame] : options.frameTime;
                 runtime.Frame(dt);
                 ++frame;
@@ -127,14 +128,7 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                     writer->WriteFrame();
                 }
             }
-            summary.gameTime = engine::Time::timeAsDouble();
-            summary.frames = engine::Time::frameCount();
-            summary.coins = game::CoinManager::Instance()->CurrentCoin();
-            summary.power = game::CharacterPowerManager::Instance()->CurrentPower();
-            summary.followers = CountFollowers();
-            for (const std::string& path : options.watch) {
-                summary.watched.push_back(Watch(path));
-            }
+            SummarizeEndOfRun(options.watch, summary);
         }
     }
     engine::Log::RemoveSink(logSink);
@@ -143,6 +137,18 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
         return std::nullopt;
     }
     return summary;
+}
+
+void SummarizeEndOfRun(const std::vector<std::string>& watch, SimulationSummary& summary) {
+    summary.gameTime = engine::Time::timeAsDouble();
+    summary.frames = engine::Time::frameCount();
+    summary.coins = game::CoinManager::Instance()->CurrentCoin();
+    summary.power = game::CharacterPowerManager::Instance()->CurrentPower();
+    summary.followers = CountFollowers();
+    summary.watched.clear();
+    for (const std::string& path : watch) {
+        summary.watched.push_back(Watch(path));
+    }
 }
 
 std::string FormatSummary(const SimulationSummary& summary) {

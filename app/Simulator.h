@@ -53,12 +53,17 @@ struct SimulationSummary {
 using StageBuilder = std::function<bool(std::string& error)>;
 
 // Runs a stage headless at a fixed frame time (or the frame times a recorded timeline carries),
-// driven by the timeline, until the time is up or the named bus event was published. Writes the
-// trace when `trace` is given. Returns nothing and sets `error` when the stage or the timeline
-// cannot be read.
+// driven by the timeline, until the time is up, the named bus event was published or a recorded
+// timeline's frames are used up (a replay ends where the recording did). Writes the trace when
+// `trace` is given. Returns nothing and sets `error` when the stage or the timeline cannot be
+// read.
 std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                                           const StageBuilder& buildStage, std::ostream* trace,
                                           std::string& error);
+
+// Fills the end-of-run part of a summary from the current runtime: game time, frames, coins,
+// power, followers and the watched objects.
+void SummarizeEndOfRun(const std::vector<std::string>& watch, SimulationSummary& summary);
 
 std::string FormatSummary(const SimulationSummary& summary);
 

@@ -1,19 +1,17 @@
 #include "app/Commands.h"
 #include "app/DemoScene.h"
+#include "app/Play.h"
 #include "app/Screenshot.h"
-#include "engine/platform/ContentFolder.h"
 #include "engine/platform/DataFolder.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
     CLI::App cli{
-        "Runner: a casual 3D runner game. Without a sub-command it runs the default stage "
-        "headless with the autoplay pilot."};
+        "Runner: a casual 3D runner game. Without a sub-command it plays the first stage in a "
+        "window, or, with no display, runs it headless with the autoplay pilot."};
     cli.require_subcommand(0, 1);
 
     std::string dataDir;
@@ -23,6 +21,22 @@ int main(int argc, char** argv) {
 
     CLI::App* demo = cli.add_subcommand(
         "demo", "Run the headless demo scene: a character walks, runs and reaches the finish.");
+
+    app::PlayArguments play;
+    play.stage = app::DefaultStage();
+    CLI::App* playCommand = cli.add_subcommand(
+        "play",
+        "Play a stage in a window (Esc pause, R restart, Q quit, F3 debug figures, F11 "
+        "fullscreen); with no display, simulate it with the autoplay pilot instead.");
+    playCommand->add_option("STAGE", play.stage, "the stage file (default: the first stage)");
+    playCommand->add_option("--record", play.record,
+                            "write the run's input here as a timeline that simulate replays; R "
+                            "starts it over, so the file holds the latest run");
+    playCommand->add_option("--seconds", play.seconds, "quit after this much game time")
+        ->check(CLI::PositiveNumber);
+    playCommand->add_option("--screen", play.screen,
+                            "screen size WxH in pixels (default: the stage's), letterboxed into "
+                            "the window");
 
     app::SimulateArguments simulate;
     CLI::App* simulateCommand = cli.add_subcommand(
@@ -34,7 +48,9 @@ int main(int argc, char** argv) {
         ->add_flag("--autoplay", simulate.autoplay,
                    "let the built-in player steer toward the road's centre")
         ->excludes(timeline);
-    simulateCommand->add_option("--seconds", simulate.seconds, "game time to run (default 60)")
+    simulateCommand
+        ->add_option("--seconds", simulate.seconds,
+                     "game time to run (default 60; a recording ends at its last frame)")
         ->check(CLI::PositiveNumber);
     simulateCommand->add_option("--until-event", simulate.untilEvent,
                                 "stop in the frame this bus event is published");
@@ -80,12 +96,6 @@ int main(int argc, char** argv) {
     if (*demo) {
         return app::RunDemo(engine::DataFolder());
     }
-    app::SimulateArguments defaultRun;
-    defaultRun.stage = (engine::ContentFolder() / "stages" / "first-run.stage.json").string();
-    defaultRun.autoplay = true;
-    defaultRun.untilEvent = "EventName_OnFinished";
-    defaultRun.watch = {"Player"};
-    std::printf("runner: no window yet; simulating %s with the autoplay pilot\n",
-                defaultRun.stage.c_str());
-    return app::RunSimulate(defaultRun, !dataDir.empty());
+    // The play command, also without a sub-command: the game itself.
+    return app::RunPlay(play, !dataDir.empty());
 }

@@ -2,8 +2,10 @@
 
 namespace engine {
 
-// The output surface's size in pixels and its density. Headless it is a setting (a portrait
-// phone, 1080 × 1920 at 96 dpi, until changed); with a window, the window writes it.
+// The game's logical output surface: its size in pixels and its density. It is a setting (a
+// portrait phone, 1080 × 1920 at 96 dpi, until a stage or the command line changes it), the same
+// headless and in a window: the window letterboxes the Screen into itself, aspect kept, and maps
+// pointer positions into Screen pixels, so resizing the window never changes the Screen.
 class Screen {
 public:
     static int width();

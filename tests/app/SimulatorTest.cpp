@@ -166,14 +166,7 @@ TEST_F(SimulatorTest, ARecordedSessionReplaysFrameForFrame) {
     options.timeline = recording;
     options.watch = {"Stage/Walker"};
     std::string error;
-    // Past the recorded frames a replay would go on at the default frame time; stop there.
-    auto timeline = engine::InputTimeline::Load(recording);
-    ASSERT_TRUE(timeline.timeline) << timeline.error;
-    double recordedTime = 0.0;
-    for (float dt : timeline.timeline->FrameTimes()) {
-        recordedTime += dt;
-    }
-    options.seconds = recordedTime;
+    // No time limit: the replay ends with the recording's last frame.
     auto summary = app::Simulate(options, BuildWalkerStage, nullptr, error);
     ASSERT_TRUE(summary) << error;
     EXPECT_EQ(summary->frames, liveFrames);

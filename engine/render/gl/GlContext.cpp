@@ -14,13 +14,9 @@ struct GlContext::Handles {
 
 namespace {
 
-// SDL 2.26 does not pick its offscreen driver by itself when no display server is reachable.
-void PreferOffscreenWithoutDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0')) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
+bool Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
 }
 
 std::string SdlError(const char* what) {
@@ -29,8 +25,23 @@ std::string SdlError(const char* what) {
 
 }  // namespace
 
+bool DisplayNamed() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    return Named("DISPLAY") || Named("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
 std::unique_ptr<GlContext> GlContext::Create(std::string& error) {
-    PreferOffscreenWithoutDisplay();
+    return Create(WindowOptions{}, error);
+}
+
+std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::string& error) {
+    // SDL 2.26 does not pick its offscreen driver by itself when no display server is reachable.
+    if (!window.visible && !DisplayNamed()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SdlError("cannot start SDL video");
         return nullptr;
@@ -41,9 +52,12 @@ std::unique_ptr<GlContext> GlContext::Create(std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL |
+        (window.visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : SDL_WINDOW_HIDDEN);
     auto handles = std::make_unique<Handles>();
-    handles->window = SDL_CreateWindow("runner", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                       16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    handles->window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, window.width, window.height, flags);
     if (handles->window == nullptr) {
         error = SdlError("cannot create an OpenGL window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -78,6 +92,10 @@ std::string GlContext::Describe() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::to_string(version / 10) + "." + std::to_string(version % 10) + " (" +
            (renderer ? renderer : "unknown renderer") + ")";
+}
+
+SDL_Window* GlContext::window() const {
+    return handles_->window;
 }
 
 }  // namespace engine::gl

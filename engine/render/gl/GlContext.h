@@ -3,15 +3,31 @@
 #include <memory>
 #include <string>
 
+struct SDL_Window;
+
 namespace engine::gl {
 
-// An OpenGL 3.3 core context on a hidden SDL window, current on the calling thread for its
-// lifetime. With no display it uses SDL's offscreen driver (EGL), so it also works headless.
-// One context at a time.
+// Whether the environment names a display server to open windows on (on Linux, DISPLAY or
+// WAYLAND_DISPLAY). Without one, only SDL's offscreen driver can make a context.
+bool DisplayNamed();
+
+// An OpenGL 3.3 core context on an SDL window, current on the calling thread for its lifetime.
+// By default the window is hidden and, with no display, on SDL's offscreen driver (EGL), so it
+// also works headless. One context at a time.
 class GlContext {
 public:
+    struct WindowOptions {
+        std::string title = "runner";
+        int width = 16;  // in points
+        int height = 16;
+        // Shown, resizable and at the display's full resolution on HiDPI screens; needs a
+        // display (no offscreen fallback).
+        bool visible = false;
+    };
+
     // None, with the reason in `error`, when SDL or the driver cannot make such a context.
     static std::unique_ptr<GlContext> Create(std::string& error);
+    static std::unique_ptr<GlContext> Create(const WindowOptions& window, std::string& error);
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
@@ -20,7 +36,10 @@ public:
     std::string Describe() const;
 
 private:
+    friend class GlWindow;
+
     GlContext() = default;
+    SDL_Window* window() const;
 
     struct Handles;
     std::unique_ptr<Handles> handles_;
