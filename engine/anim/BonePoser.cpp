@@ -130,18 +130,27 @@ void BonePoser::Pose(const Transform& root, int state, double normalizedTime, fl
         fading_ = weight < 1.0f;
     }
 
-    const int* curves = curveOfBone_.data() + slot * bones_.size();
+    // A bone destroyed since the last pose makes way for the next of its name at once.
+    if (!PoseBones(*clip, slot, time, weight)) {
+        Bind(root);
+        PoseBones(*clip, slot, time, weight);
+    }
+}
+
+bool BonePoser::PoseBones(const AnimationClip& clip, std::size_t state, float time, float weight) {
+    bool allThere = true;
+    const int* curves = curveOfBone_.data() + state * bones_.size();
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         Bone& bone = bones_[i];
         Transform* transform = bone.transform.get();
         if (!transform) {
-            stale_ = true;
+            allThere = false;
             continue;
         }
         Quat rotation = bone.rest;
         Vec3 position = bone.restPosition;
         if (curves[i] >= 0) {
-            const BonePose pose = clip->SampleCurve(static_cast<std::size_t>(curves[i]), time);
+            const BonePose pose = clip.SampleCurve(static_cast<std::size_t>(curves[i]), time);
             rotation = bone.rest * pose.rotation;
             position += pose.offset;
         }
@@ -156,6 +165,7 @@ void BonePoser::Pose(const Transform& root, int state, double normalizedTime, fl
             transform->SetLocalPosition(position);
         }
     }
+    return allThere;
 }
 
 }  // namespace engine

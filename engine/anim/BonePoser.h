@@ -46,6 +46,8 @@ private:
 
     void ResolveClips();
     void Bind(const Transform& root);
+    // False when a bound bone is gone (the others are posed all the same).
+    bool PoseBones(const AnimationClip& clip, std::size_t state, float time, float weight);
 
     std::vector<std::string> motions_;
     std::vector<Ref<AnimationClip>> clips_;
