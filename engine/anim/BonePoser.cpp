@@ -63,30 +63,35 @@ void BonePoser::ResolveClips() {
 void BonePoser::Bind(const Transform& root) {
     std::vector<Bone> previous = std::move(bones_);
     bones_.clear();
-    std::vector<std::string_view> names;
-    for (const Ref<AnimationClip>& clip : clips_) {
-        if (!clip) {
-            continue;
+    auto bind = [&](Transform* transform, std::string_view name) {
+        auto same = [transform](const Bone& bone) { return bone.transform.get() == transform; };
+        if (std::any_of(bones_.begin(), bones_.end(), same)) {
+            return;
         }
-        for (const BoneCurve& curve : clip->curves()) {
-            if (std::find(names.begin(), names.end(), curve.bone) != names.end()) {
-                continue;
+        auto kept = std::find_if(previous.begin(), previous.end(), same);
+        if (kept != previous.end()) {
+            bones_.push_back(*kept);
+            return;
+        }
+        const Quat rotation = transform->localRotation();
+        const Vec3 position = transform->localPosition();
+        bones_.push_back({transform, std::string(name), rotation, position, rotation, position});
+    };
+    for (const Ref<AnimationClip>& clip : clips_) {
+        for (std::size_t c = 0; clip && c < clip->curves().size(); ++c) {
+            const std::string& name = clip->curves()[c].bone;
+            const bool bound = std::any_of(bones_.begin(), bones_.end(),
+                                           [&name](const Bone& bone) { return bone.name == name; });
+            if (Transform* transform = bound ? nullptr : FindDescendant(root, name)) {
+                bind(transform, name);
             }
-            Transform* transform = FindDescendant(root, curve.bone);
-            if (!transform) {
-                continue;
-            }
-            names.push_back(curve.bone);
-            auto kept = std::find_if(previous.begin(), previous.end(), [transform](const Bone& b) {
-                return b.transform.get() == transform;
-            });
-            if (kept != previous.end()) {
-                bones_.push_back(*kept);
-            } else {
-                const Quat rotation = transform->localRotation();
-                const Vec3 position = transform->localPosition();
-                bones_.push_back({transform, rotation, position, rotation, position});
-            }
+        }
+    }
+    // Bones posed before stay bound, so that one no clip moves any more goes back to rest
+    // rather than keep a stale pose, and never takes a pose for its rest pose.
+    for (const Bone& bone : previous) {
+        if (Transform* transform = bone.transform.get()) {
+            bind(transform, bone.name);
         }
     }
     curveOfBone_.assign(clips_.size() * bones_.size(), -1);
@@ -94,7 +99,7 @@ void BonePoser::Bind(const Transform& root) {
         const AnimationClip* clip = clips_[state].get();
         boundVersions_[state] = clip ? clip->version() : 0;
         for (std::size_t bone = 0; clip && bone < bones_.size(); ++bone) {
-            curveOfBone_[state * bones_.size() + bone] = clip->FindCurve(names[bone]);
+            curveOfBone_[state * bones_.size() + bone] = clip->FindCurve(bones_[bone].name);
         }
     }
     stale_ = false;

@@ -16,11 +16,11 @@ class Transform;
 //
 // Clips are found by name among the live clips, lazily: a motion whose clip does not exist yet
 // poses nothing until one with that name appears. Bones are the root's descendants named by the
-// clips' curves (depth first, first match, passing over subtrees marked for destruction); a bone
-// is bound with its local pose of that moment
-// as its rest pose, which it keeps through later bindings. Bindings are rebuilt when the motions
-// change, a clip appears, changes or goes, a bound bone is destroyed, or on request. Curves
-// naming no bone are skipped. Posing a bound set allocates nothing.
+// clips' curves (depth first, first match, passing over subtrees marked for destruction). A bone
+// is bound with its local pose of that moment as its rest pose and stays bound, with that rest
+// pose, until it is destroyed, even when no clip names it any more. Bindings are rebuilt when the
+// motions change, a clip appears, changes or goes, a bound bone is destroyed, or on request.
+// Curves naming no bone are skipped. Posing a bound set allocates nothing.
 class BonePoser {
 public:
     static constexpr float kCrossFadeSeconds = 0.2f;
@@ -38,6 +38,7 @@ public:
 private:
     struct Bone {
         Ref<Transform> transform;
+        std::string name;
         Quat rest;
         Vec3 restPosition;
         Quat from;

@@ -301,6 +301,14 @@ TEST_F(AnimatorPoseTest, BonesKeepTheirFirstRestPoseThroughControllerChangesAndC
     bent->AddRotationKey("Leg", 0.0f, Pitch(5));
     Step(3);
     EXPECT_LT(AngleBetween(knee->localRotation(), rest * Pitch(50)), 0.01f);
+    animator->SetController(OneState("Elsewhere"));
+    HoldClip("Elsewhere", "Arm", 10);
+    Step(20);
+    EXPECT_LT(AngleBetween(knee->localRotation(), rest), 0.01f)
+        << "a bone no clip moves any more goes back to rest";
+    animator->SetController(OneState("Bent"));
+    Step(20);
+    EXPECT_LT(AngleBetween(knee->localRotation(), rest * Pitch(50)), 0.01f);
     EXPECT_LT(AngleBetween(Find(body, "Hips/Leg")->localRotation(),
                            engine::math::AngleAxis(10, engine::math::kForward) * Pitch(5)),
               0.01f)

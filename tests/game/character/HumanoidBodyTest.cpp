@@ -14,8 +14,10 @@
 #include "game/GameComponents.h"
 #include "game/character/HumanoidClips.h"
 #include "game/character/HumanoidLooks.h"
+#include "game/zombie/FollowerCharacterController.h"
 #include "support/CharacterAnimator.h"
 #include "support/TestContext.h"
+#include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +273,29 @@ TEST_F(HumanoidBodyTest, TheRagdollTemplateKeepsItsBonesAndWearsTheLooks) {
             << game::BoneName(which);
     }
     EXPECT_FALSE(Parts(*copy).empty());
+}
+
+TEST_F(HumanoidBodyTest, AFollowerPosesTheBodyItKeepsOutOfSeveral) {
+    auto* follower = testing_support::AddRunner<game::FollowerCharacterController>(Vec3(0), 0.0f);
+    std::vector<HumanoidBody*> bodies;
+    std::vector<engine::Ref<GameObject>> candidates;
+    for (int variant : {1, 3, 5}) {
+        GameObject* candidate = GameObject::Create("Body", follower->transform());
+        candidate->SetActive(false);
+        bodies.push_back(candidate->AddComponent<HumanoidBody>());
+        bodies.back()->variant = variant;
+        candidate->SetActive(true);
+        candidates.emplace_back(candidate);
+    }
+    follower->geometryCandidates = candidates;
+    follower->SetGeometryIndex(2);
+    const engine::Quat rest = bodies[2]->bone(HumanoidBone::LeftUpperArm)->localRotation();
+    context.Step(3);
+
+    ASSERT_FALSE(candidates[0]);
+    ASSERT_TRUE(candidates[2]);
+    const engine::Quat posed = bodies[2]->bone(HumanoidBone::LeftUpperArm)->localRotation();
+    EXPECT_LT(std::abs(glm::dot(posed, rest)), 0.9f) << "the kept body's arms are down, idling";
 }
 
 }  // namespace
