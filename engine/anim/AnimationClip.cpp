@@ -26,8 +26,8 @@ void Insert(std::vector<Key>& keys, float time, const Value& value) {
     }
 }
 
-// The two keys around `time` and how far between them it lies; a looping clip pairs its last key
-// with its first across the end.
+// Mixes the two keys around `time` by how far between them it lies; a looping clip pairs its last
+// key with its first across the end, a one-shot clip holds its end keys.
 template <class Key, class Mix>
 auto Interpolate(const std::vector<Key>& keys, float time, float length, bool loop, Mix mix) {
     auto next = std::upper_bound(keys.begin(), keys.end(), time,
