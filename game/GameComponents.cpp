@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/EngineComponents.h"
+#include "game/character/HumanoidBody.h"
 #include "game/course/ClosureTrick.h"
 #include "game/course/SwitchBase.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterSwitches(r);
         RegisterFollowerCharacterController(r);
         RegisterAnimationToRagdoll(r);
+        RegisterHumanoidBody(r);
     });
 }
 

@@ -39,6 +39,14 @@ void Animator::SetController(AnimatorController* controller) {
     anyStateTransitionCount_ = 0;
     currentState_ = -1;
     normalizedTime_ = 0.0;
+    std::vector<std::string> motions;
+    if (controller) {
+        motions.reserve(controller->states.size());
+        for (const AnimatorState& state : controller->states) {
+            motions.push_back(state.motion);
+        }
+    }
+    poser_.SetMotions(std::move(motions));
     if (!controller) {
         return;
     }
@@ -205,11 +213,13 @@ void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
         return;
     }
     if (stateNameHash == 0) {
+        poser_.BeginFade();
         normalizedTime_ = normalizedTime;
         return;
     }
     const int state = FindState(stateNameHash);
     if (state >= 0) {
+        poser_.BeginFade();
         Enter(state, normalizedTime);
     }
 }
@@ -224,6 +234,7 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
 
 void Animator::OnEnable() {
     Component::OnEnable();
+    poser_.BeginFade();
     if (Runtime* runtime = Runtime::TryCurrent()) {
         runtime->Module<AnimatorModule>().Add(this);
     }
@@ -254,6 +265,7 @@ void Animator::Advance(float deltaTime) {
     if (!TryTransitions(state.firstTransition, state.transitionCount, false)) {
         TryTransitions(firstAnyStateTransition_, anyStateTransitionCount_, true);
     }
+    poser_.Pose(*transform(), currentState_, normalizedTime_, deltaTime);
 }
 
 bool Animator::Holds(const Condition& condition) const {
@@ -303,6 +315,7 @@ bool Animator::TryTransitions(int first, int count, bool fromAnyState) {
                 }
             }
         }
+        poser_.BeginFade();
         Enter(transition.target, 0.0f);
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/BonePoser.h"
 #include "engine/core/Component.h"
 
 #include <cstdint>
@@ -27,12 +28,18 @@ struct AnimatorStateInfo {
     bool IsName(std::string_view name) const;
 };
 
-// Plays an AnimatorController's state machine on one layer, headless: game code writes named
-// parameters and reads or sets the current state; poses come later with the renderer.
+// Plays an AnimatorController's state machine on one layer: game code writes named parameters
+// and reads or sets the current state, and the current state's motion poses the bones under the
+// animator's object (see BonePoser: bones by name, relative to their rest poses).
 //
 // The AnimatorModule advances live animators once per frame in FramePhase::Animation, and only
 // there are transitions evaluated: a parameter write takes effect at the next update. An update
-// runs no clock and no randomness, so equal inputs give equal states.
+// runs no clock and no randomness, so equal inputs give equal states and poses. After advancing,
+// the bones take the current state's pose at normalized time × clip length, so the state's rate
+// (speed, speedParameter) paces the clip. A change of state, a jump in time through Play and a
+// re-enabled animator cross-fade from the bones' pose of that moment over
+// BonePoser::kCrossFadeSeconds. A disabled animator writes nothing, so other systems (ragdoll
+// physics) may move the bones meanwhile.
 //
 // Parameters are matched by name and type: writing or reading an unknown name or with the wrong
 // type does nothing or returns the type's zero, silently (use HasParameter to check content).
@@ -44,7 +51,8 @@ public:
 
     // Takes a snapshot of the controller, resets every parameter to its default and enters the
     // default state at time 0, even when the controller is the one already set. Without a
-    // controller (or once it is destroyed) nothing plays and every query gives defaults.
+    // controller (or once it is destroyed) nothing plays and every query gives defaults. The
+    // bones are bound anew at the next update; those bound before keep their rest poses.
     void SetController(AnimatorController* controller);
     AnimatorController* controller() const { return controller_.get(); }
 
@@ -71,6 +79,10 @@ public:
     // Multiplies every state's playback rate; negative rates run time backwards.
     float speed() const { return speed_; }
     void SetSpeed(float speed) { speed_ = speed; }
+
+    // Looks for the bones again at the next update, for bones added under the object after the
+    // animator first posed.
+    void Rebind() { poser_.Rebind(); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -131,6 +143,7 @@ private:
     double normalizedTime_ = 0.0;
     float speed_ = 1.0f;
     int moduleSlot_ = -1;
+    BonePoser poser_;
 };
 
 // Registers Animator for stage files: "controller" (an AnimatorController asset) and "speed".

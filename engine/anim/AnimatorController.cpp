@@ -75,7 +75,7 @@ AnimatorParameter& AnimatorController::AddTrigger(std::string name) {
 }
 
 AnimatorState& AnimatorController::AddState(std::string name, float length, bool loop,
-                                            std::string speedParameter) {
+                                            std::string speedParameter, std::string motion) {
     if (defaultState.empty()) {
         defaultState = name;
     }
@@ -84,6 +84,7 @@ AnimatorState& AnimatorController::AddState(std::string name, float length, bool
     added.length = length;
     added.loop = loop;
     added.speedParameter = std::move(speedParameter);
+    added.motion = std::move(motion);
     return added;
 }
 

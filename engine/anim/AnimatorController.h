@@ -44,9 +44,12 @@ struct AnimatorCondition {
     static AnimatorCondition NotEqual(std::string parameter, int value);
 };
 
-// A clip slot of the state machine. There is no pose data: the animator only tracks time.
+// A clip slot of the state machine: its timing, and the clip that poses the bones meanwhile.
 struct AnimatorState {
     std::string name;
+    // The AnimationClip played in this state, by name; empty poses nothing. The clip's own
+    // length and loop flag shape the pose, this state's length and speed its pace.
+    std::string motion;
     // Seconds per pass at rate 1; must be > 0 (a state with length <= 0 does not advance).
     float length = 1.0f;
     bool loop = true;
@@ -86,7 +89,7 @@ public:
     AnimatorParameter& AddTrigger(std::string name);
     // The first state added becomes the default state unless one is named already.
     AnimatorState& AddState(std::string name, float length, bool loop,
-                            std::string speedParameter = "");
+                            std::string speedParameter = "", std::string motion = "");
     AnimatorTransition& AddTransition(std::string from, std::string to,
                                       std::vector<AnimatorCondition> conditions = {},
                                       std::optional<float> exitTime = std::nullopt);

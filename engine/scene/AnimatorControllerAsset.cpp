@@ -71,7 +71,7 @@ void ReadParameter(JsonReader& entry, AnimatorController& controller) {
 }
 
 void ReadState(JsonReader& entry, AnimatorController& controller) {
-    if (!entry.ExpectObject({"name", "length", "loop", "speed", "speedParameter"})) {
+    if (!entry.ExpectObject({"name", "length", "loop", "speed", "speedParameter", "motion"})) {
         return;
     }
     auto name = RequiredName(entry, "name");
@@ -87,6 +87,8 @@ void ReadState(JsonReader& entry, AnimatorController& controller) {
     state.loop = entry.Bool("loop").value_or(state.loop);
     state.speed = entry.Float("speed").value_or(state.speed);
     state.speedParameter = entry.String("speedParameter").value_or("");
+    // Clips are looked up by name when the state plays, so content may make them later.
+    state.motion = entry.String("motion").value_or("");
     if (state.length <= 0.0f) {
         entry.Child("length").Warning("a state of length <= 0 does not advance");
     }

@@ -7,7 +7,8 @@ class ComponentRegistry;
 // Registers the "AnimatorController" asset kind of stage files:
 //   {"type": "AnimatorController", "name": "Runner", "defaultState": "Idle",
 //    "parameters": [{"name": "isWalking", "type": "Bool", "default": false}],
-//    "states": [{"name": "Idle", "length": 2, "loop": true, "speed": 1, "speedParameter": ""}],
+//    "states": [{"name": "Idle", "length": 2, "loop": true, "speed": 1, "speedParameter": "",
+//                "motion": "Humanoid Idle"}],
 //    "transitions": [{"from": "Idle", "to": "Walk", "exitTime": 0.9,
 //                     "conditions": [{"mode": "If", "parameter": "isWalking"}]},
 //                    {"fromAnyState": true, "to": "Idle", "conditions": []}]}

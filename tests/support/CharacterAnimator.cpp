@@ -1,6 +1,11 @@
 #include "support/CharacterAnimator.h"
 
+#include "game/character/HumanoidClips.h"
+
+#include <string>
+
 using engine::AnimatorCondition;
+namespace clips = game::humanoid_clips;
 
 namespace testing_support {
 
@@ -14,12 +19,14 @@ engine::AnimatorController* MakeCharacterAnimatorController() {
     for (const char* name : {"RunMultiplier", "WalkMultiplier", "DanceMultiplier"}) {
         controller->AddFloat(name, 1.0f);
     }
-    controller->AddState("Idle", 2.0f, true);
-    controller->AddState("Walk", 1.0f, true, "WalkMultiplier");
-    controller->AddState("Run", 0.8f, true, "RunMultiplier");
-    controller->AddState("Happy", 1.0f, false);
-    controller->AddState("Disappointed", 1.0f, false);
+    controller->AddState("Idle", 2.0f, true, "", std::string(clips::kIdle));
+    controller->AddState("Walk", 1.0f, true, "WalkMultiplier", std::string(clips::kWalk));
+    controller->AddState("Run", 0.8f, true, "RunMultiplier", std::string(clips::kRun));
+    controller->AddState("Dance", 1.2f, true, "DanceMultiplier", std::string(clips::kDance));
+    controller->AddState("Happy", 1.0f, false, "", std::string(clips::kHappy));
+    controller->AddState("Disappointed", 1.0f, false, "", std::string(clips::kDisappointed));
     controller->defaultState = "Idle";
+    controller->AddAnyStateTransition("Dance", {AnimatorCondition::If("isDancing")});
     controller->AddAnyStateTransition("Happy", {AnimatorCondition::If("isHappy")});
     controller->AddAnyStateTransition("Disappointed", {AnimatorCondition::If("isDisappointed")});
     controller->AddTransition("Happy", "Idle", {}, 1.0f);
@@ -28,6 +35,7 @@ engine::AnimatorController* MakeCharacterAnimatorController() {
     controller->AddTransition("Idle", "Run", {AnimatorCondition::If("isRunning")});
     controller->AddTransition("Walk", "Idle", {AnimatorCondition::IfNot("isWalking")});
     controller->AddTransition("Run", "Idle", {AnimatorCondition::IfNot("isRunning")});
+    controller->AddTransition("Dance", "Idle", {AnimatorCondition::IfNot("isDancing")});
     return controller;
 }
 

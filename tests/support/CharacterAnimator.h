@@ -5,7 +5,8 @@
 namespace testing_support {
 
 // A character controller with the game's parameter vocabulary and a few states, as authored
-// content would have: Idle, Walk, Run and the one-shots Happy and Disappointed.
+// content would have: Idle, Walk, Run, Dance and the one-shots Happy and Disappointed, each
+// playing the humanoid clip of its name ("Humanoid Run", ...).
 engine::AnimatorController* MakeCharacterAnimatorController();
 
 }  // namespace testing_support

@@ -1,0 +1,50 @@
+#include "game/character/HumanoidParts.h"
+
+#include "engine/render/Primitives.h"
+#include "game/character/HumanoidLooks.h"
+
+#include <algorithm>
+
+namespace game {
+
+engine::Mesh* HumanoidParts::MeshFor(Shape shape) {
+    engine::Ref<engine::Mesh>& slot = meshes_[static_cast<std::size_t>(shape)];
+    if (slot) {
+        return slot.get();
+    }
+    // Few segments: a crowd is hundreds of bodies of about twenty parts each.
+    engine::Mesh* made = nullptr;
+    switch (shape) {
+        case Shape::Sphere:
+            made = engine::primitives::CreateSphere(0.5f, 12, 8);
+            made->SetName("Humanoid Sphere");
+            break;
+        case Shape::Capsule:
+            made = engine::primitives::CreateCapsule(0.5f, 2.0f, 12, 3);
+            made->SetName("Humanoid Capsule");
+            break;
+        case Shape::Box:
+            made = engine::primitives::CreateBox();
+            made->SetName("Humanoid Box");
+            break;
+    }
+    slot = made;
+    return made;
+}
+
+engine::Material* HumanoidParts::MaterialFor(const HumanoidPaint& paint) {
+    const std::string name = "Humanoid " + std::string(paint.name);
+    std::erase_if(materials_, [](const engine::Ref<engine::Material>& m) { return !m; });
+    for (const engine::Ref<engine::Material>& material : materials_) {
+        if (material->name() == name) {
+            return material.get();
+        }
+    }
+    engine::Material* made = engine::Material::Create();
+    made->SetName(name);
+    made->SetColor(paint.color);
+    materials_.emplace_back(made);
+    return made;
+}
+
+}  // namespace game

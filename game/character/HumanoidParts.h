@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct HumanoidPaint;
+
+// The meshes and materials every humanoid body of a runtime shares: one unit mesh per shape and
+// one material per palette colour, made on first use under a "Humanoid ..." name and found by
+// that name afterwards (made again if someone destroyed it).
+class HumanoidParts : public engine::RuntimeModule {
+public:
+    // Unit sizes: a sphere 1 across, a capsule 1 across and 2 long along y, a box 1 on each side.
+    enum class Shape { Sphere, Capsule, Box };
+
+    explicit HumanoidParts(engine::Runtime&) {}
+
+    engine::Mesh* MeshFor(Shape shape);
+    engine::Material* MaterialFor(const HumanoidPaint& paint);
+
+private:
+    std::array<engine::Ref<engine::Mesh>, 3> meshes_;
+    std::vector<engine::Ref<engine::Material>> materials_;
+};
+
+}  // namespace game
