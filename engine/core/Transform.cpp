@@ -11,10 +11,25 @@ namespace engine {
 
 void Transform::MarkChanged() {
     ++changeCount_;
+    // Posing writes every bone of a body each frame; without this each write would walk the
+    // whole limb below it again.
+    if (subtreeMarked_) {
+        return;
+    }
     worldDirty_ = true;
     hasChanged_ = true;
     for (Transform* child : children_) {
         child->MarkChanged();
+    }
+    subtreeMarked_ = true;
+}
+
+void Transform::SetHasChanged(bool changed) {
+    hasChanged_ = changed;
+    if (!changed) {
+        for (Transform* at = this; at != nullptr && at->subtreeMarked_; at = at->parent_) {
+            at->subtreeMarked_ = false;
+        }
     }
 }
 
@@ -39,6 +54,7 @@ const Mat4& Transform::localToWorldMatrix() const {
                      glm::scale(Mat4(1.0f), localScale_);
         localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         worldDirty_ = false;
+        subtreeMarked_ = false;
     }
     return localToWorld_;
 }

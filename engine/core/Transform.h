@@ -77,7 +77,7 @@ public:
 
     // Set whenever this transform or an ancestor changes; cleared by its users.
     bool hasChanged() const { return hasChanged_; }
-    void SetHasChanged(bool changed) { hasChanged_ = changed; }
+    void SetHasChanged(bool changed);
     // Grows with every change to any transform, so that caches of world placements (the physics
     // world) can tell at once whether anything moved since they last looked.
     static std::uint64_t changeCount() { return changeCount_; }
@@ -101,6 +101,10 @@ private:
     mutable Mat4 localToWorld_{1.0f};
     mutable bool worldDirty_ = true;
     bool hasChanged_ = true;
+    // This transform and every one below it are dirty and changed, so marking again can stop
+    // here. Whatever cleans one of them (a world matrix computed, a changed flag reset) clears
+    // it on the way up: a computed matrix first computes every dirty ancestor.
+    mutable bool subtreeMarked_ = false;
     static inline std::uint64_t changeCount_ = 0;
 };
 

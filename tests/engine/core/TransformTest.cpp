@@ -7,6 +7,7 @@
 
 using engine::GameObject;
 using engine::Quat;
+using engine::Transform;
 using engine::Vec3;
 namespace math = engine::math;
 using testing_support::TestContext;
@@ -131,6 +132,45 @@ TEST(TransformTest, SiblingOrderCycleRefusalAndChangedMark) {
     parent->transform()->SetLocalPosition({0, 1, 0});
     EXPECT_TRUE(c->transform()->hasChanged()) << "a change of an ancestor marks descendants";
     ExpectNear(c->transform()->position(), {0, 1, 0});
+}
+
+// Repeated writes stop marking at subtrees that are marked already; every way of cleaning a
+// transform below must make the next write reach it again.
+TEST(TransformTest, RepeatedWritesStillReachEveryDescendant) {
+    TestContext context;
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* middle = GameObject::Create("middle", root)->transform();
+    Transform* leaf = GameObject::Create("leaf", middle)->transform();
+    leaf->SetLocalPosition({0, 0, 1});
+    float x = 0.0f;
+    const auto write = [&] { root->SetPosition({x += 1.0f, 0, 0}); };
+
+    write();
+    write();
+    ExpectNear(leaf->position(), {x, 0, 1});
+    write();
+    {
+        SCOPED_TRACE("after the leaf's matrix was computed");
+        ExpectNear(leaf->position(), {x, 0, 1});
+    }
+
+    write();
+    ExpectNear(middle->position(), {x, 0, 0});
+    write();
+    {
+        SCOPED_TRACE("after only the middle's matrix was computed");
+        ExpectNear(leaf->position(), {x, 0, 1});
+    }
+
+    write();
+    leaf->SetHasChanged(false);
+    write();
+    EXPECT_TRUE(leaf->hasChanged()) << "after the leaf's flag was reset";
+
+    Transform* late = GameObject::Create("late", leaf)->transform();
+    write();
+    SCOPED_TRACE("a child added under a marked subtree");
+    ExpectNear(late->position(), {x, 0, 1});
 }
 
 TEST(LookupTest, ChildrenParentsAndSceneSearchSkipInactiveObjectsUnlessAsked) {
