@@ -1,5 +1,5 @@
-#include "GlRenderFixture.h"
 #include "engine/render/BlobShadow.h"
+#include "support/GlRenderFixture.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "GlRenderFixture.h"
 #include "engine/particles/ParticleSystem.h"
+#include "support/GlRenderFixture.h"
 
 #include <functional>
 

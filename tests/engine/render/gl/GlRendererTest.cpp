@@ -1,8 +1,8 @@
-#include "GlRenderFixture.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Texture2D.h"
 #include "support/AllocationCounter.h"
+#include "support/GlRenderFixture.h"
 
 #include <epoxy/gl.h>
 

@@ -1,5 +1,5 @@
-#include "GlRenderFixture.h"
 #include "engine/render/Texture2D.h"
+#include "support/GlRenderFixture.h"
 
 #include <vector>
 
