@@ -16,11 +16,11 @@ engine::Mesh* HumanoidParts::MeshFor(Shape shape) {
     engine::Mesh* made = nullptr;
     switch (shape) {
         case Shape::Sphere:
-            made = engine::primitives::CreateSphere(0.5f, 12, 8);
+            made = engine::primitives::CreateSphere(0.5f, 10, 6);
             made->SetName("Humanoid Sphere");
             break;
         case Shape::Capsule:
-            made = engine::primitives::CreateCapsule(0.5f, 2.0f, 12, 3);
+            made = engine::primitives::CreateCapsule(0.5f, 2.0f, 8, 2);
             made->SetName("Humanoid Capsule");
             break;
         case Shape::Box:

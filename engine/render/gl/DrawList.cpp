@@ -34,8 +34,8 @@ bool IsTransparent(const Material& material) {
 }
 
 bool DrawsBefore(const SurfaceDraw& a, const SurfaceDraw& b) {
-    return std::tie(a.kind, a.material, a.mesh, a.subMesh, a.order) <
-           std::tie(b.kind, b.material, b.mesh, b.subMesh, b.order);
+    return std::tie(a.kind, a.material, a.mesh, a.subMesh, a.mirrored, a.order) <
+           std::tie(b.kind, b.material, b.mesh, b.subMesh, b.mirrored, b.order);
 }
 
 bool FartherFirst(const SurfaceDraw& a, const SurfaceDraw& b) {
@@ -156,14 +156,15 @@ void DrawList::AddRenderer(const Component& component, const Component& filter) 
         return;
     }
     const float distance = glm::distance(eye_, bounds.center);
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
     bool drawn = false;
     for (int subMesh = 0; subMesh < mesh->subMeshCount(); ++subMesh) {
         const Material* material = renderer.SharedMaterialFor(subMesh);
         if (material == nullptr) {
             continue;
         }
-        opaque_.push_back(
-            {mesh, material, &model, material->shader()->kind(), subMesh, distance, order_++});
+        opaque_.push_back({mesh, material, &model, material->shader()->kind(), subMesh, mirrored,
+                           distance, order_++});
         drawn = true;
     }
     renderers_ += drawn ? 1 : 0;

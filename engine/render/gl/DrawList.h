@@ -28,6 +28,8 @@ struct SurfaceDraw {
     const Mat4* model = nullptr;  // the transform's cached world matrix
     Shader::Kind kind = Shader::Kind::Standard;
     int subMesh = 0;
+    // A world matrix that mirrors turns the mesh's winding around, so such draws batch apart.
+    bool mirrored = false;
     float distance = 0.0f;  // camera to the renderer's bounds centre
     int order = 0;          // scene order, which settles ties so that frames repeat exactly
 };

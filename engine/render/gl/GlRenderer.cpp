@@ -103,7 +103,6 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LESS);
-    // Surfaces are seen from both sides, as the stages' flat pieces need.
     glDisable(GL_CULL_FACE);
 
     // Assets destroyed since the last frame give their GPU copies back before anything is drawn.

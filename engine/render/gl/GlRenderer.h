@@ -40,8 +40,9 @@ struct FrameImage {
 // Shaders: "Standard" is the main texture (with its tiling and offset) times the main colour,
 // lit by the enabled directional lights (at most four) plus `ambientLight`, or unlit for meshes
 // without normals; "Unlit/Color" is the colour, "Unlit/Texture" and "Mobile/Particles/Alpha
-// Blended" the texture; "Custom/AlphaMaskShader" as its registry comment says. Both sides of a
-// surface are drawn.
+// Blended" the texture; "Custom/AlphaMaskShader" as its registry comment says. Surfaces show
+// their front faces only (counter-clockwise seen from the front, as the primitives are wound;
+// mirrored objects are handled), so a quad is invisible from behind.
 //
 // GPU copies of meshes and textures stay across frames: each is uploaded when first drawn and
 // again after it changes (its version moves), and freed once the asset is destroyed. A steady

@@ -83,7 +83,8 @@ constexpr std::array<const char*, 4> kDefines{
 };
 
 bool SameRun(const SurfaceDraw& a, const SurfaceDraw& b) {
-    return std::tie(a.mesh, a.subMesh, a.material) == std::tie(b.mesh, b.subMesh, b.material);
+    return std::tie(a.mesh, a.subMesh, a.material, a.mirrored) ==
+           std::tie(b.mesh, b.subMesh, b.material, b.mirrored);
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ void SurfacePass::AddBatches(const std::vector<SurfaceDraw>& draws, MeshCache& m
                     break;
             }
             batches.push_back({&meshes.Get(*draw.mesh), draw.material, variant, draw.subMesh,
-                               static_cast<int>(instances_.size()), 0});
+                               draw.mirrored, static_cast<int>(instances_.size()), 0});
         }
         instances_.push_back(*draw.model);
         ++batches.back().instanceCount;
@@ -182,6 +183,9 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
                               TextureCache& textures, RenderStats& stats) {
     const Program* bound = nullptr;
     const Material* applied = nullptr;
+    // Back faces are skipped, which halves what a software rasteriser does for closed meshes.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     for (const Batch& batch : batches) {
         const GpuMesh::SubMesh& range =
             batch.mesh->subMeshes[static_cast<std::size_t>(batch.subMesh)];
@@ -215,6 +219,7 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
             glBindTexture(GL_TEXTURE_2D, mainId);
         }
 
+        glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
         glBindVertexArray(batch.mesh->vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
         const std::size_t base = static_cast<std::size_t>(batch.firstInstance) * sizeof(Mat4);
@@ -233,6 +238,8 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
         ++stats.drawCalls;
         stats.triangles += range.indexCount / 3 * batch.instanceCount;
     }
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
     glBindVertexArray(0);
 }
 

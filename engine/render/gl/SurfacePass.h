@@ -74,6 +74,7 @@ private:
         const Material* material = nullptr;
         Variant variant = kLit;
         int subMesh = 0;
+        bool mirrored = false;
         int firstInstance = 0;
         int instanceCount = 0;
     };

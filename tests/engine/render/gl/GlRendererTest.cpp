@@ -80,7 +80,20 @@ TEST_F(GlRendererTest, MirroredAndStretchedInstancesAreLitLikeTheirOriginal) {
         SCOPED_TRACE(i);
         ExpectColor(PixelAt(image, centres[i]), Expected(albedo * 0.7f));
     }
-    EXPECT_EQ(renderer_->stats().drawCalls, 1);
+    // Mirroring turns the winding around, so the mirrored ones share a call of their own.
+    EXPECT_EQ(renderer_->stats().drawCalls, 2);
+}
+
+TEST_F(GlRendererTest, AQuadShowsItsFrontOnly) {
+    GameObject* quad = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f),
+                                 Color(1.0f, 0.0f, 0.0f), "Unlit/Color");
+    world_.Step();
+    ExpectColor(PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f)), {255, 0, 0});
+    quad->transform()->SetEulerAngles(Vec3(0.0f, 180.0f, 0.0f));
+    ExpectColor(PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f)), {0, 0, 255});
+    // Mirrored along z, its front faces the camera again.
+    quad->transform()->SetLocalScale(Vec3(1.0f, 1.0f, -1.0f));
+    ExpectColor(PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f)), {255, 0, 0});
 }
 
 TEST_F(GlRendererTest, MainTextureIsSampledWithItsOffset) {
