@@ -1,3 +1,4 @@
+#include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/physics/CharacterJoint.h"
@@ -7,10 +8,13 @@
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
+#include "support/CharacterAnimator.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -105,6 +109,46 @@ TEST(HumanoidRagdollTemplateTest, CollapsesOntoTheGroundAndStaysTogether) {
         SCOPED_TRACE(testing::Message() << "push " << push.x << ", " << push.z);
         FallAndRest(*original, push, context);
     }
+}
+
+// The clip poses the bones while the body runs; once it is a ragdoll physics alone moves them.
+TEST(HumanoidRagdollTemplateTest, ARunningBodyTurnedRagdollFollowsPhysicsInsteadOfItsClip) {
+    testing_support::TestContext context;
+    game::RegisterGameComponents();
+    const engine::StageLoadResult stage = engine::LoadStage(TemplateFile());
+    ASSERT_TRUE(stage.ok()) << stage.Report();
+    GameObject* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({20, 1, 20});
+    GameObject* body = engine::Instantiate(*stage.FindTemplate("HumanoidRagdoll"));
+    auto* animator = body->GetComponent<engine::Animator>();
+    animator->SetController(testing_support::MakeCharacterAnimatorController());
+    animator->SetBool("isRunning", true);
+    const engine::Transform* thigh = body->transform()->Find("Pelvis/LeftUpperLeg");
+    ASSERT_NE(thigh, nullptr);
+    // The most the thigh turns against the pelvis in a quarter of the run's stride, over a
+    // whole stride.
+    const auto swing = [&] {
+        float most = 0.0f;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const engine::Quat before = thigh->localRotation();
+            context.Step(12);
+            const float cosHalf =
+                std::min(1.0f, std::abs(glm::dot(before, thigh->localRotation())));
+            most = std::max(most, glm::degrees(2.0f * std::acos(cosHalf)));
+        }
+        return most;
+    };
+    context.Step(30);
+    EXPECT_GT(swing(), 40.0f) << "running";
+
+    auto* ragdoll = body->GetComponent<game::AnimationToRagdoll>();
+    ragdoll->SetIsRagdoll(true);
+    ragdoll->pelvis->AddForce({0, 0, 60}, engine::ForceMode::Impulse);
+    // Falling from a stride takes longer to settle than falling from the template's T-pose.
+    context.Step(360);
+    EXPECT_LT(ragdoll->pelvis->transform()->position().y, 0.4f) << "lying down";
+    EXPECT_LT(swing(), 2.0f) << "lying still, whatever the clip says";
 }
 
 }  // namespace
