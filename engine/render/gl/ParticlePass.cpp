@@ -52,13 +52,8 @@ std::unique_ptr<ParticlePass> ParticlePass::Create(std::string& error) {
     glGenVertexArrays(1, &pass->vertexArray_);
     glBindVertexArray(pass->vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, pass->instanceBuffer_.id());
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
-    glVertexAttribDivisor(0, 1);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<const void*>(offsetof(Instance, color)));
-    glVertexAttribDivisor(1, 1);
+    SetInstanceAttribute(0, 4, sizeof(Instance), 0);
+    SetInstanceAttribute(1, 4, sizeof(Instance), offsetof(Instance, color));
     glBindVertexArray(0);
     return pass;
 }

@@ -26,4 +26,14 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Points vertex attribute `index` of the bound vertex array at `components` floats per instance,
+// `offset` bytes into each `stride`-byte record of the buffer bound to GL_ARRAY_BUFFER.
+inline void SetInstanceAttribute(GLuint index, GLint components, std::size_t stride,
+                                 std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(index, 1);
+}
+
 }  // namespace engine::gl

@@ -224,12 +224,8 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
         const std::size_t base = static_cast<std::size_t>(batch.firstInstance) * sizeof(Mat4);
         for (GLuint column = 0; column < 4; ++column) {
-            const GLuint attribute = kModelAttribute + column;
-            glEnableVertexAttribArray(attribute);
-            glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<const void*>(
-                                      static_cast<std::uintptr_t>(base + column * sizeof(Vec4))));
-            glVertexAttribDivisor(attribute, 1);
+            SetInstanceAttribute(kModelAttribute + column, 4, sizeof(Mat4),
+                                 base + column * sizeof(Vec4));
         }
         glDrawElementsInstanced(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
                                 reinterpret_cast<const void*>(
