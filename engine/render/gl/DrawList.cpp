@@ -9,6 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextMesh.h"
 
 #include <algorithm>
 #include <tuple>
@@ -54,6 +55,7 @@ void DrawList::Gather(const Camera& camera) {
     placedSystems_.clear();
     particleSystems_.clear();
     lights_.clear();
+    texts_.clear();
     renderers_ = 0;
     order_ = 0;
     for (const Transform* root : Runtime::Current().ActiveScene().roots()) {
@@ -80,6 +82,8 @@ DrawList::Role DrawList::RoleOf(const Component& component) {
         role = Role::Particles;
     } else if (dynamic_cast<const Light*>(&component)) {
         role = Role::Light;
+    } else if (dynamic_cast<const TextMesh*>(&component)) {
+        role = Role::Text;
     }
     roles_.emplace_back(type, role);
     return role;
@@ -125,6 +129,11 @@ void DrawList::Visit(const Transform& transform) {
                 }
                 break;
             }
+            case Role::Text:
+                if (seen) {
+                    texts_.push_back(static_cast<const TextMesh*>(&component));
+                }
+                break;
             case Role::Light: {
                 const auto& light = static_cast<const Light&>(component);
                 if (light.type == Light::Type::Directional &&

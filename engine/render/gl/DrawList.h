@@ -16,6 +16,7 @@ class Light;
 class Material;
 class Mesh;
 class ParticleSystem;
+class TextMesh;
 class Transform;
 }  // namespace engine
 
@@ -36,10 +37,10 @@ struct SurfaceDraw {
 
 // What one camera sees in a frame, gathered in a single walk over the active scene: the
 // submeshes of enabled mesh renderers whose layer the camera draws and whose bounds reach into
-// its frustum, split into opaque and transparent ones; the enabled blob shadows and the particle
-// systems with live particles on layers it draws; the enabled directional lights. Opaque draws
-// come ordered by shader, material, mesh and submesh, so equal ones are neighbours; transparent
-// ones from the farthest to the nearest. The lists keep their storage between frames.
+// its frustum, split into opaque and transparent ones; the enabled blob shadows, text meshes and
+// the particle systems with live particles on layers it draws; the enabled directional lights.
+// Opaque draws come ordered by shader, material, mesh and submesh, so equal ones are neighbours;
+// transparent ones from the farthest to the nearest. The lists keep their storage between frames.
 class DrawList {
 public:
     static constexpr int kMaxLights = 4;
@@ -52,13 +53,23 @@ public:
     // Ordered from the farthest to the nearest system.
     const std::vector<const ParticleSystem*>& particleSystems() const { return particleSystems_; }
     const std::vector<const Light*>& lights() const { return lights_; }
+    // Enabled text meshes on layers the camera draws, in scene order (not culled yet).
+    const std::vector<const TextMesh*>& texts() const { return texts_; }
     // The frustum of the camera last gathered for.
     const Camera::Frustum& frustum() const { return frustum_; }
     // Mesh renderers with at least one submesh drawn.
     int renderers() const { return renderers_; }
 
 private:
-    enum class Role : std::uint8_t { None, MeshFilter, MeshRenderer, BlobShadow, Particles, Light };
+    enum class Role : std::uint8_t {
+        None,
+        MeshFilter,
+        MeshRenderer,
+        BlobShadow,
+        Particles,
+        Light,
+        Text
+    };
 
     Role RoleOf(const Component& component);
     void Visit(const Transform& transform);
@@ -84,6 +95,7 @@ private:
     std::vector<PlacedSystem> placedSystems_;
     std::vector<const ParticleSystem*> particleSystems_;
     std::vector<const Light*> lights_;
+    std::vector<const TextMesh*> texts_;
     int renderers_ = 0;
     int order_ = 0;
 };

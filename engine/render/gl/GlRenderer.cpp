@@ -119,7 +119,7 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     s.particles->Draw(s.list.particleSystems(), camera, frustum, viewProjection, stats_);
     stats_.objects += s.list.renderers();
     if (s.text) {
-        s.text->DrawWorld(camera, viewProjection, stats_);
+        s.text->DrawWorld(s.list.texts(), camera, viewProjection, stats_);
         if (const Overlay* overlay = Overlay::Find()) {
             s.text->DrawOverlay(*overlay, screenArea, stats_);
         }

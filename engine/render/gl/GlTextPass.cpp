@@ -1,7 +1,6 @@
 #include "engine/render/gl/GlTextPass.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
@@ -58,22 +57,6 @@ std::array<std::uint8_t, 4> Bytes(const Color& color) {
     return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
 }
 
-// Text meshes of the subtree in scene order, skipping inactive objects.
-void GatherText(const Transform* at, std::vector<TextMesh*>& out) {
-    const GameObject* object = at->gameObject();
-    if (!object->activeInHierarchy()) {
-        return;
-    }
-    for (const auto& component : object->components()) {
-        if (auto* text = dynamic_cast<TextMesh*>(component.get())) {
-            out.push_back(text);
-        }
-    }
-    for (const Transform* child : at->children()) {
-        GatherText(child, out);
-    }
-}
-
 // Labels line up on the side they are anchored at.
 TextAlignment AlignmentFor(TextAnchor anchor) {
     return static_cast<TextAlignment>(static_cast<int>(anchor) % 3);
@@ -98,7 +81,6 @@ struct GlTextPass::State {
         float depth;
         const TextMesh* text;
     };
-    std::vector<TextMesh*> found;
     std::vector<Visible> visible;
 
     // Four corners, counter-clockwise from the lower left.
@@ -212,19 +194,15 @@ GlTextPass::~GlTextPass() {
     glDeleteTextures(1, &state_->atlas);
 }
 
-void GlTextPass::DrawWorld(const Camera& camera, const Mat4& viewProjection, RenderStats& stats) {
+void GlTextPass::DrawWorld(const std::vector<const TextMesh*>& texts, const Camera& camera,
+                           const Mat4& viewProjection, RenderStats& stats) {
     State& s = *state_;
-    s.found.clear();
-    for (const Transform* root : Runtime::Current().ActiveScene().roots()) {
-        GatherText(root, s.found);
-    }
     const Camera::Frustum frustum = camera.FrustumPlanes();
     const Vec3 eye = camera.transform()->position();
     const Vec3 forward = camera.transform()->forward();
     s.visible.clear();
-    for (const TextMesh* text : s.found) {
-        if (!text->enabled() || text->text().empty() ||
-            (camera.cullingMask & (1 << text->gameObject()->layer())) == 0) {
+    for (const TextMesh* text : texts) {
+        if (text->text().empty()) {
             continue;
         }
         const Bounds bounds = text->bounds();

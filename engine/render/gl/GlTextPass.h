@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Camera;
 class Font;
 class Overlay;
+class TextMesh;
 }  // namespace engine
 
 namespace engine::gl {
@@ -27,11 +29,12 @@ public:
     GlTextPass(const GlTextPass&) = delete;
     GlTextPass& operator=(const GlTextPass&) = delete;
 
-    // Every enabled TextMesh on an active object of the active scene whose layer `camera` draws
-    // and whose bounds reach into its frustum, farthest first, into the current viewport: in its
-    // colour times its material's main colour (when it has a material), depth-tested, not
-    // writing depth, from both sides.
-    void DrawWorld(const Camera& camera, const Mat4& viewProjection, RenderStats& stats);
+    // Those of `texts` (enabled, on active objects whose layer `camera` draws) whose bounds reach
+    // into the camera's frustum, farthest first, into the current viewport: in its colour times
+    // its material's main colour (when it has a material), depth-tested, not writing depth, from
+    // both sides.
+    void DrawWorld(const std::vector<const TextMesh*>& texts, const Camera& camera,
+                   const Mat4& viewProjection, RenderStats& stats);
 
     // The overlay's rectangles and labels in the order they were added, over everything: Screen
     // pixels map onto `screenArea` of the bound framebuffer and nothing is drawn outside it.

@@ -10,7 +10,6 @@
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/render/gl/GlTextPass.h"
 #include "support/AllocationCounter.h"
 #include "support/TestContext.h"
 
@@ -255,16 +254,12 @@ TEST_F(GlTextTest, AllVisibleTextGoesOutInOneDrawCall) {
     EXPECT_EQ(renderer_->stats().triangles, 2 * 12);  // two per glyph
 
     // Steady frames reuse the pass's buffers.
+    engine::gl::FrameImage image;
     std::string error;
-    auto pass = engine::gl::GlTextPass::Create(*engine::Font::Default(), error);
-    ASSERT_TRUE(pass) << error;
-    engine::RenderStats stats;
-    const engine::Mat4 viewProjection =
-        camera_->projectionMatrix() * camera_->worldToCameraMatrix();
-    pass->DrawWorld(*camera_, viewProjection, stats);
+    ASSERT_TRUE(renderer_->Render(*camera_, image, error)) << error;
     testing_support::AllocationCounter allocations;
     for (int frame = 0; frame < 3; ++frame) {
-        pass->DrawWorld(*camera_, viewProjection, stats);
+        ASSERT_TRUE(renderer_->Render(*camera_, image, error)) << error;
     }
     EXPECT_EQ(allocations.count(), 0u);
 }
