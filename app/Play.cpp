@@ -14,6 +14,7 @@
 #include "engine/input/SdlEventSource.h"
 #include "engine/platform/ContentFolder.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Overlay.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlWindow.h"
@@ -157,6 +158,8 @@ private:
     SimulationSummary summary_;
     engine::Listener<const std::string&, std::string_view> busObserver_;
     Hud hud_;
+    // What the game itself put on the overlay in the last frame that ran.
+    std::size_t gameOverlayItems_ = 0;
     int status_ = 0;
 };
 
@@ -201,8 +204,13 @@ int WindowGame::Loop() {
         }
         const bool wasPaused = paused;
         paused = (paused != controls.togglePause) || controls.focusLost;
-        // A paused window redraws the last frame's overlay, so the pause label goes on once.
-        if (runFrame || (paused && !wasPaused)) {
+        engine::Overlay* overlay = engine::Overlay::Find();
+        if (runFrame) {
+            gameOverlayItems_ = overlay ? overlay->items().size() : 0;
+            hud_.Draw(paused);
+        } else if (overlay && (paused != wasPaused || controls.toggleDebugOverlay)) {
+            // The last frame's overlay stays on screen; only the HUD over it changes.
+            overlay->Truncate(gameOverlayItems_);
             hud_.Draw(paused);
         }
 

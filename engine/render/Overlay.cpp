@@ -16,6 +16,12 @@ std::span<const Overlay::Item> Overlay::items() const {
     return {items_.data(), count_};
 }
 
+void Overlay::Truncate(std::size_t count) {
+    if (frame_ == Time::frameCount() && count < count_) {
+        count_ = count;
+    }
+}
+
 Overlay::Item& Overlay::Add() {
     // Items of an earlier frame are stale: the list restarts without needing a frame hook.
     if (frame_ != Time::frameCount()) {

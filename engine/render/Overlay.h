@@ -44,6 +44,9 @@ public:
 
     // What was added during the current frame.
     std::span<const Item> items() const;
+    // Keeps only the first `count` items of the current frame: a paused window, which runs no
+    // frames, rebuilds its own HUD over what the game drew in the last one.
+    void Truncate(std::size_t count);
 
 private:
     // The next item, reusing one from earlier frames (and its text's storage) where there is one.

@@ -38,6 +38,17 @@ TEST(OverlayTest, HoldsTheCurrentFramesItemsInTheOrderTheyWereAdded) {
     Overlay::DrawText(Vec2(0, 0), 10.0f, "Pause", Color::Black());
     ASSERT_EQ(Overlay::Find()->items().size(), 1u);
     EXPECT_EQ(Overlay::Find()->items()[0].text, "Pause");
+
+    // A paused window rebuilds its HUD over what the frame drew: truncating keeps the first
+    // items; a longer count changes nothing.
+    Overlay::DrawText(Vec2(0, 0), 10.0f, "fps", Color::White());
+    Overlay::Find()->Truncate(5);
+    EXPECT_EQ(Overlay::Find()->items().size(), 2u);
+    Overlay::Find()->Truncate(1);
+    Overlay::DrawText(Vec2(0, 0), 10.0f, "Paused", Color::White());
+    ASSERT_EQ(Overlay::Find()->items().size(), 2u);
+    EXPECT_EQ(Overlay::Find()->items()[0].text, "Pause");
+    EXPECT_EQ(Overlay::Find()->items()[1].text, "Paused");
 }
 
 TEST(OverlayTest, SteadyHudReusesItsItemsFromFrameToFrame) {
