@@ -49,7 +49,7 @@ uniform vec3 uLightDirection[4];
 uniform vec3 uLightColor[4];
 out vec4 fragColor;
 void main() {
-#if defined(UNLIT_COLOR)
+#if defined(UNLIT_COLOR) || defined(UNTEXTURED)
     vec4 surface = uColor;
 #else
     vec4 texel = texture(uMainTex, vUv * uTilingOffset.xy + uTilingOffset.zw);
@@ -75,10 +75,8 @@ void main() {
 }
 )";
 
-constexpr std::array<const char*, 4> kDefines{
-    "#define LIT\n",
-    "#define UNLIT_COLOR\n",
-    "",
+constexpr std::array<const char*, 5> kDefines{
+    "#define LIT\n",        "#define LIT\n#define UNTEXTURED\n", "#define UNLIT_COLOR\n", "",
     "#define ALPHA_MASK\n",
 };
 
@@ -91,6 +89,7 @@ bool SameRun(const SurfaceDraw& a, const SurfaceDraw& b) {
 
 std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
     std::unique_ptr<SurfacePass> pass(new SurfacePass());
+    static_assert(kDefines.size() == kVariantCount);
     for (int variant = 0; variant < kVariantCount; ++variant) {
         Program& p = pass->programs_[static_cast<std::size_t>(variant)];
         if (!p.program.Build(kDefines[static_cast<std::size_t>(variant)], kVertexBody,
@@ -143,7 +142,7 @@ void SurfacePass::AddBatches(const std::vector<SurfaceDraw>& draws, MeshCache& m
             Variant variant = kLit;
             switch (draw.kind) {
                 case Shader::Kind::Standard:
-                    variant = kLit;
+                    variant = draw.material->mainTexture() ? kLit : kLitUntextured;
                     break;
                 case Shader::Kind::UnlitColor:
                     variant = kUnlitColor;

@@ -53,7 +53,8 @@ public:
 
 private:
     // "Unlit/Texture" and "Mobile/Particles/Alpha Blended" shade alike and share one program.
-    enum Variant { kLit, kUnlitColor, kUnlitTexture, kAlphaMask, kVariantCount };
+    // Lit materials without a main texture skip sampling, which software rasterisers feel.
+    enum Variant { kLit, kLitUntextured, kUnlitColor, kUnlitTexture, kAlphaMask, kVariantCount };
 
     struct Program {
         ShaderProgram program;
