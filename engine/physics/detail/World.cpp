@@ -122,6 +122,8 @@ float DampingFor(float drag, float step) {
 constexpr float kContactOffset = 0.01f;
 // Steps a solid pair may miss from the contacts and still count as touching (0.1 s at 50 Hz).
 constexpr int kSolidGraceSteps = 5;
+// Times the surface friction it meets (0.5 by default): a ball on flat ground stops in seconds.
+constexpr float kRollingFriction = 0.05f;
 
 // How much larger than its capsule a controller's broadphase box is.
 constexpr float kControllerRoom = 0.25f;
@@ -542,6 +544,10 @@ void World::ApplyBodySettings(BodyState& state) {
             body->forceActivationState(ACTIVE_TAG);
         }
     }
+    // A little rolling and spinning resistance lets round shapes come to rest: without it a
+    // ragdoll's capsule limbs keep rocking on the ground long after the fall.
+    body->setRollingFriction(kRollingFriction);
+    body->setSpinningFriction(kRollingFriction);
     body->updateInertiaTensor();
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body->setGravity(settings.useGravity() && !settings.isKinematic() ? ToBt(gravity_)

@@ -62,6 +62,23 @@ TEST(RigidbodyTest, FallsOntoTheGroundAndRestsThere) {
     EXPECT_NEAR(body->velocity().y, 0.0f, 0.05f);
 }
 
+TEST(RigidbodyTest, RoundShapesRollingOnTheGroundComeToRest) {
+    TestContext context;
+    AddBox("ground", {0, -0.5f, 0}, {40, 1, 40});
+    GameObject* ball = GameObject::Create("ball");
+    ball->transform()->SetPosition({0, 0.5f, 0});
+    ball->AddComponent<engine::SphereCollider>();
+    auto* body = ball->AddComponent<Rigidbody>();
+    context.Simulate(0.5f);
+    body->SetVelocity({1.5f, 0, 0});
+    body->SetAngularVelocity({0, 0, -3.0f});
+    context.Simulate(0.5f);
+    EXPECT_GT(body->transform()->position().x, 0.3f) << "it rolls";
+    context.Simulate(5.0f);
+    EXPECT_LT(glm::length(body->velocity()), 0.02f) << "and stops";
+    EXPECT_LT(glm::length(body->angularVelocity()), 0.05f);
+}
+
 TEST(RigidbodyTest, ChildCollidersFormOneBody) {
     TestContext context;
     testing_support::Journal journal;

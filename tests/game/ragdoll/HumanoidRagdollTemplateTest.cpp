@@ -145,8 +145,7 @@ TEST(HumanoidRagdollTemplateTest, ARunningBodyTurnedRagdollFollowsPhysicsInstead
     auto* ragdoll = body->GetComponent<game::AnimationToRagdoll>();
     ragdoll->SetIsRagdoll(true);
     ragdoll->pelvis->AddForce({0, 0, 60}, engine::ForceMode::Impulse);
-    // Falling from a stride takes longer to settle than falling from the template's T-pose.
-    context.Step(360);
+    context.Step(240);
     EXPECT_LT(ragdoll->pelvis->transform()->position().y, 0.4f) << "lying down";
     EXPECT_LT(swing(), 2.0f) << "lying still, whatever the clip says";
 }
