@@ -91,7 +91,11 @@ public:
     static float Swing(float phase, float cycles = 1.0f) { return std::cos(kTau * cycles * phase); }
 
 private:
-    static float Wrap(float phase) { return phase - std::floor(phase); }
+    // Back into the pass: a looping clip's phase 1 is its phase 0, but a one-shot's is its end.
+    float Wrap(float phase) const {
+        const float wrapped = phase - std::floor(phase);
+        return !clip_.loop() && wrapped == 0.0f && phase > 0.0f ? 1.0f : wrapped;
+    }
     static HumanoidBone OtherSide(HumanoidBone bone);
 
     void AddTurn(HumanoidBone bone, float phase, const engine::Quat& turn) {
