@@ -23,10 +23,6 @@ void FramePacer::SetRate(int targetFrameRate) {
     period_ = PeriodOf(targetFrameRate);
 }
 
-void FramePacer::Restart(Clock::time_point start) {
-    due_ = start;
-}
-
 FramePacer::Clock::duration FramePacer::WaitAfterFrame(Clock::time_point now) {
     due_ += period_;
     if (now - due_ > period_) {

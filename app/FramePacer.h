@@ -19,8 +19,6 @@ public:
     Clock::duration period() const { return period_; }
     // Keeps the schedule when the rate is unchanged.
     void SetRate(int targetFrameRate);
-    // The next frame is due one period after `start` (after a pause, a restart).
-    void Restart(Clock::time_point start);
     // Called when a frame's work is done at `now`: how long to wait for the next frame's start.
     Clock::duration WaitAfterFrame(Clock::time_point now);
 

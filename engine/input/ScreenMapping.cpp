@@ -6,13 +6,14 @@
 namespace engine {
 
 Rect FitAspect(Vec2 content, Vec2 bounds) {
-    if (content.x <= 0.0f || content.y <= 0.0f || bounds.x <= 0.0f || bounds.y <= 0.0f) {
+    if (content.x <= 0.0f || content.y <= 0.0f || bounds.x < 1.0f || bounds.y < 1.0f) {
         return Rect{};
     }
     const float scale = std::min(bounds.x / content.x, bounds.y / content.y);
-    // Whole units, so that a viewport of this size covers whole pixels and never spills over.
-    const float width = std::clamp(std::round(content.x * scale), 1.0f, bounds.x);
-    const float height = std::clamp(std::round(content.y * scale), 1.0f, bounds.y);
+    // Whole units, so that a viewport of this size covers whole pixels and never spills over
+    // (bounds need not be whole: a window fitted into a share of the desktop).
+    const float width = std::clamp(std::round(content.x * scale), 1.0f, std::floor(bounds.x));
+    const float height = std::clamp(std::round(content.y * scale), 1.0f, std::floor(bounds.y));
     return Rect{std::floor((bounds.x - width) * 0.5f), std::floor((bounds.y - height) * 0.5f),
                 width, height};
 }

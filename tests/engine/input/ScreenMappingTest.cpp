@@ -29,6 +29,8 @@ TEST(FitAspect, KeepsTheContentsShapeCentredInWholeUnits) {
         {"tall bounds: bars above and below", {1920, 1080}, {1080, 1920}, {0, 656, 1080, 608}},
         {"odd spare pixel goes right", {100, 100}, {201, 100}, {50, 0, 100, 100}},
         {"window fitted into 85% of a desktop", {1080, 1920}, {1632, 918}, {558, 0, 516, 918}},
+        {"bounds that are not whole", {1000, 1000}, {1632.6f, 917.7f}, {357, 0, 918, 917}},
+        {"bounds under a unit", {1080, 1920}, {0.5f, 0.5f}, {0, 0, 0, 0}},
         {"no content", {0, 1920}, {800, 600}, {0, 0, 0, 0}},
         {"minimised drawable", {1080, 1920}, {0, 0}, {0, 0, 0, 0}},
     };
