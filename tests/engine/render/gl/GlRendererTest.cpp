@@ -84,6 +84,29 @@ TEST_F(GlRendererTest, MirroredAndStretchedInstancesAreLitLikeTheirOriginal) {
     EXPECT_EQ(renderer_->stats().drawCalls, 2);
 }
 
+TEST_F(GlRendererTest, ShrunkenMeshesAreLitLikeUnitSizedOnes) {
+    // A large mesh scaled down to one unit: its normals come through the scale much shorter,
+    // which must not read as a mesh without normals (drawn unlit, at full brightness).
+    const Color albedo(0.6f, 0.6f, 0.6f);
+    Material* material = Material::Create();
+    material->SetColor(albedo);
+    const float sizes[] = {1.0f, 1000.0f, 20000.0f};
+    std::vector<Vec3> centres;
+    for (const float size : sizes) {
+        centres.emplace_back(-2.0f + 2.0f * static_cast<float>(centres.size()), 0.0f, 8.0f);
+        Shape(engine::primitives::CreateBox(Vec3(size)), material, centres.back())
+            ->transform()
+            ->SetLocalScale(Vec3(1.0f / size));
+    }
+    world_.Step();
+
+    const FrameImage image = Draw();
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        ExpectColor(PixelAt(image, centres[i]), Expected(albedo * 0.7f));
+    }
+}
+
 TEST_F(GlRendererTest, AQuadShowsItsFrontOnly) {
     GameObject* quad = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f),
                                  Color(1.0f, 0.0f, 0.0f), "Unlit/Color");
