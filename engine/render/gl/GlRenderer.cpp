@@ -18,6 +18,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 namespace engine::gl {
 
 struct GlRenderer::State {
@@ -61,11 +63,18 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
 
 namespace {
 
-void SetViewport(const Rect& area) {
+// Draws into `area`, clipped to `clip`: a camera's rect may reach past the screen's edges, but
+// nothing may land outside the screen area (a window's letterbox bars).
+void SetViewport(const Rect& area, const Rect& clip) {
     glViewport(static_cast<GLint>(area.x), static_cast<GLint>(area.y),
                static_cast<GLsizei>(area.width), static_cast<GLsizei>(area.height));
-    glScissor(static_cast<GLint>(area.x), static_cast<GLint>(area.y),
-              static_cast<GLsizei>(area.width), static_cast<GLsizei>(area.height));
+    const float left = std::max(area.x, clip.x);
+    const float bottom = std::max(area.y, clip.y);
+    const float right = std::min(area.xMax(), clip.xMax());
+    const float top = std::min(area.yMax(), clip.yMax());
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+              static_cast<GLsizei>(std::max(right - left, 0.0f)),
+              static_cast<GLsizei>(std::max(top - bottom, 0.0f)));
 }
 
 SurfacePass::Lighting LightingOf(const DrawList& list, const Color& ambient) {
@@ -91,13 +100,14 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
 
     // Outside the camera's rect the screen area reads transparent black.
     glEnable(GL_SCISSOR_TEST);
-    SetViewport(screenArea);
+    SetViewport(screenArea, screenArea);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     const Rect cameraRect = camera.rect;
     SetViewport(Rect{screenArea.x + cameraRect.x * screenArea.width,
                      screenArea.y + cameraRect.y * screenArea.height,
-                     cameraRect.width * screenArea.width, cameraRect.height * screenArea.height});
+                     cameraRect.width * screenArea.width, cameraRect.height * screenArea.height},
+                screenArea);
     const Color background = camera.backgroundColor;
     glClearColor(background.r, background.g, background.b, background.a);
     glDepthMask(GL_TRUE);

@@ -24,12 +24,14 @@ uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 void main() {
-    // The cofactor matrix is the inverse transpose scaled by the determinant, which the fragment
-    // shader's normalize removes; its sign keeps mirrored instances' normals facing out.
+    // The cofactor matrix is the inverse transpose scaled by the determinant, which normalize
+    // removes; its sign keeps mirrored instances' normals facing out. Normalizing here keeps the
+    // fragment shader's "no normals" test (a zero normal) apart from a small scale's short ones.
     mat3 m = mat3(aModel);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     float handedness = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
-    vNormal = handedness * (cofactor * aNormal);
+    vec3 normal = handedness * (cofactor * aNormal);
+    vNormal = dot(normal, normal) > 0.0 ? normalize(normal) : vec3(0.0);
     vUv = aUv;
     gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
 }

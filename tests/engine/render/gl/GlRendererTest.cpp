@@ -84,6 +84,29 @@ TEST_F(GlRendererTest, MirroredAndStretchedInstancesAreLitLikeTheirOriginal) {
     EXPECT_EQ(renderer_->stats().drawCalls, 2);
 }
 
+TEST_F(GlRendererTest, ShrunkenMeshesAreLitLikeUnitSizedOnes) {
+    // A large mesh scaled down to one unit: its normals come through the scale much shorter,
+    // which must not read as a mesh without normals (drawn unlit, at full brightness).
+    const Color albedo(0.6f, 0.6f, 0.6f);
+    Material* material = Material::Create();
+    material->SetColor(albedo);
+    const float sizes[] = {1.0f, 1000.0f, 20000.0f};
+    std::vector<Vec3> centres;
+    for (const float size : sizes) {
+        centres.emplace_back(-2.0f + 2.0f * static_cast<float>(centres.size()), 0.0f, 8.0f);
+        Shape(engine::primitives::CreateBox(Vec3(size)), material, centres.back())
+            ->transform()
+            ->SetLocalScale(Vec3(1.0f / size));
+    }
+    world_.Step();
+
+    const FrameImage image = Draw();
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        SCOPED_TRACE(sizes[i]);
+        ExpectColor(PixelAt(image, centres[i]), Expected(albedo * 0.7f));
+    }
+}
+
 TEST_F(GlRendererTest, AQuadShowsItsFrontOnly) {
     GameObject* quad = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f),
                                  Color(1.0f, 0.0f, 0.0f), "Unlit/Color");
@@ -188,6 +211,40 @@ TEST_F(GlRendererTest, CharactersOfSharedPartsCostOneDrawCallPerPartKind) {
     EXPECT_EQ(renderer_->stats().objects, 15000);
     EXPECT_EQ(renderer_->stats().drawCalls, static_cast<int>(kinds.size()));
     EXPECT_EQ(renderer_->stats().triangles, 1000 * trianglesPerFigure);
+}
+
+TEST_F(GlRendererTest, CameraRectReachingPastTheScreenStaysInsideTheScreenArea) {
+    // The 160 × 100 screen letterboxed into a wider window, between bars 70 pixels wide.
+    testing_support::TestFramebuffer window(300, 100);
+    ASSERT_TRUE(window.complete());
+    const engine::Rect screenArea{70.0f, 0.0f, 160.0f, 100.0f};
+    const Color bars(1.0f, 0.0f, 1.0f);
+    Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f), Color::Red(), "Unlit/Color")
+        ->transform()
+        ->SetLocalScale(Vec3(50.0f));
+    world_.Step();
+
+    const struct {
+        float rectX;
+        int cameraFrom;  // window columns the camera's rect covers inside the area
+        int cameraTo;
+    } cases[] = {{0.5f, 150, 230}, {-0.5f, 70, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rectX);
+        camera_->rect = engine::Rect{c.rectX, 0.0f, 1.0f, 1.0f};
+        window.Clear(bars);
+        renderer_->Draw(*camera_, screenArea);
+        const FrameImage image = window.Read();
+        for (int x = 0; x < image.width; x += 5) {
+            SCOPED_TRACE(x);
+            const bool inArea = x >= 70 && x < 230;
+            const bool inCamera = x >= c.cameraFrom && x < c.cameraTo;
+            const Rgb expected = !inArea    ? Expected(bars)
+                                 : inCamera ? Expected(Color::Red())
+                                            : Rgb{0, 0, 0};
+            ExpectColor(Pixel(image, Vec3(static_cast<float>(x), 50.0f, 0.0f)), expected);
+        }
+    }
 }
 
 TEST_F(GlRendererTest, CulledAndHiddenRenderersCostNothing) {

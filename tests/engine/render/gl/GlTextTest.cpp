@@ -11,9 +11,9 @@
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "support/AllocationCounter.h"
+#include "support/GlRenderFixture.h"
 #include "support/TestContext.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,53 +90,6 @@ int CountNear(const FrameImage& image, const Rgb& colour, int tolerance) {
     }
     return count;
 }
-
-// A framebuffer of any size, bound while it lives, for drawing into part of it as a window does.
-class Target {
-public:
-    Target(int width, int height) : width_(width), height_(height) {
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenRenderbuffers(2, renderbuffers_.data());
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers_[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers_[1]);
-    }
-    ~Target() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, renderbuffers_.data());
-        glDeleteFramebuffers(1, &framebuffer_);
-    }
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-
-    bool complete() const {
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    void Clear(const Color& color) const {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(color.r, color.g, color.b, color.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    FrameImage Read() const {
-        FrameImage image{width_, height_, {}};
-        image.rgba.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-        return image;
-    }
-
-private:
-    int width_;
-    int height_;
-    GLuint framebuffer_ = 0;
-    std::array<GLuint, 2> renderbuffers_{};
-};
 
 class GlTextTest : public ::testing::Test {
 protected:
@@ -359,7 +312,7 @@ TEST_F(GlTextTest, OverlayItemsLandOnTheirScreenPixelsInOrderOverTheScene) {
 TEST_F(GlTextTest, OverlayScalesIntoALetterboxedScreenAreaAndStaysInsideIt) {
     // A portrait screen shown in the middle of a landscape window, at 1.25 window pixels each.
     Screen::SetResolution(80, 160);
-    Target target(300, 200);
+    testing_support::TestFramebuffer target(300, 200);
     ASSERT_TRUE(target.complete());
     const Rect screenArea{100, 0, 100, 200};
     const Color bars(1.0f, 0.0f, 1.0f);
