@@ -17,13 +17,9 @@ Camera* Camera::main() {
     if (!model) {
         return nullptr;
     }
-    Scene* active = &Runtime::Current().ActiveScene();
-    for (Camera* camera : model->cameras()) {
-        if (camera->CompareTag(kMainCameraTag) && camera->gameObject()->scene() == active) {
-            return camera;
-        }
-    }
-    return nullptr;
+    return model->FindEnabled([active = &Runtime::Current().ActiveScene()](const Camera& camera) {
+        return camera.CompareTag(kMainCameraTag) && camera.gameObject()->scene() == active;
+    });
 }
 
 Camera* Camera::current() {

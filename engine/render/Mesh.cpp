@@ -2,10 +2,23 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void Mesh::SetVertices(std::vector<Vec3> vertices) {
     vertices_ = std::move(vertices);
+    // Triangles naming vertices that are gone would be read past the end by the GPU and by mesh
+    // colliders.
+    const auto count = static_cast<int>(vertices_.size());
+    if (std::any_of(triangles_.begin(), triangles_.end(), [count](int i) { return i >= count; })) {
+        Log::Error(
+            Log::Compose("Mesh '{0}': {1} vertices are too few for its triangles, which are "
+                         "dropped",
+                         name(), count));
+        triangles_.clear();
+        subMeshStarts_.clear();
+    }
     RecalculateBounds();
     ++version_;
 }

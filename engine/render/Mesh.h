@@ -13,7 +13,8 @@ namespace engine {
 // Triangle geometry shared by renderers and mesh colliders: vertex positions with optional
 // normals and uvs (one per vertex when present), and triangles as index triples.
 //
-// Setting the vertices recomputes the bounds; every change bumps `version()`, which users that
+// Setting the vertices recomputes the bounds, and drops the triangles (with a log line) when some
+// name a vertex the new list does not have; every change bumps `version()`, which users that
 // build their own data from a mesh (a mesh collider's tree) compare to notice it.
 class Mesh : public DataAsset {
 public:

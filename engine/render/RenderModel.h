@@ -24,6 +24,16 @@ public:
 
     // Enabled cameras, in the order they were (last) enabled.
     std::vector<Camera*> cameras() const;
+    // The first of those that `test` accepts, or none; allocates nothing (looked up each frame).
+    template <class Test>
+    Camera* FindEnabled(const Test& test) const {
+        for (const Ref<Camera>& camera : cameras_) {
+            if (camera && test(*camera)) {
+                return camera.get();
+            }
+        }
+        return nullptr;
+    }
 
     // With `camera` current: every object whose enabled renderer is visible to the camera
     // (layer in its culling mask, bounds inside its frustum) gets OnWillRenderObject on each of

@@ -34,9 +34,13 @@ bool IsTransparent(const Material& material) {
            material.color().a < 1.0f;
 }
 
+// By instance ids rather than addresses, so that coplanar surfaces draw in the same order in
+// every run.
 bool DrawsBefore(const SurfaceDraw& a, const SurfaceDraw& b) {
-    return std::tie(a.kind, a.material, a.mesh, a.subMesh, a.mirrored, a.order) <
-           std::tie(b.kind, b.material, b.mesh, b.subMesh, b.mirrored, b.order);
+    return std::make_tuple(a.kind, a.material->InstanceId(), a.mesh->InstanceId(), a.subMesh,
+                           a.mirrored, a.order) < std::make_tuple(b.kind, b.material->InstanceId(),
+                                                                  b.mesh->InstanceId(), b.subMesh,
+                                                                  b.mirrored, b.order);
 }
 
 bool FartherFirst(const SurfaceDraw& a, const SurfaceDraw& b) {
@@ -193,9 +197,11 @@ void DrawList::SplitAndSort() {
             transparent_.insert(transparent_.end(), opaque_.begin() + static_cast<long>(run),
                                 opaque_.begin() + static_cast<long>(end));
         } else {
-            std::move(opaque_.begin() + static_cast<long>(run),
-                      opaque_.begin() + static_cast<long>(end),
-                      opaque_.begin() + static_cast<long>(kept));
+            if (kept != run) {
+                std::move(opaque_.begin() + static_cast<long>(run),
+                          opaque_.begin() + static_cast<long>(end),
+                          opaque_.begin() + static_cast<long>(kept));
+            }
             kept += end - run;
         }
         run = end;

@@ -227,6 +227,14 @@ TEST(MeshTest, SubmeshesShareTheVerticesAndRefuseMalformedLists) {
     mesh->SetTriangles({0, 1, 2});
     EXPECT_EQ(mesh->subMeshCount(), 1);
     EXPECT_EQ(mesh->GetTriangles(0).size(), 3u);
+
+    // Fewer vertices keep the triangles that still fit; fewer than they name drops them all.
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+    EXPECT_EQ(mesh->triangles().size(), 3u);
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}});
+    EXPECT_TRUE(mesh->triangles().empty());
+    EXPECT_EQ(mesh->subMeshCount(), 0);
+    EXPECT_TRUE(context.log().lines().back().text.find("too few") != std::string::npos);
 }
 
 }  // namespace

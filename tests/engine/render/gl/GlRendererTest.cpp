@@ -302,7 +302,8 @@ TEST_F(GlRendererTest, SteadyFrameAllocatesNothing) {
 
     testing_support::AllocationCounter allocations;
     std::string error;
-    ASSERT_TRUE(renderer_->Render(*camera_, image, error)) << error;
+    // As a window's frame does: the main camera looked up, then drawn.
+    ASSERT_TRUE(renderer_->Render(*Camera::main(), image, error)) << error;
     EXPECT_EQ(allocations.count(), 0u);
 }
 
