@@ -303,7 +303,7 @@ TEST_F(GlRendererTest, SteadyFrameAllocatesNothing) {
     testing_support::AllocationCounter allocations;
     std::string error;
     // As a window's frame does: the main camera looked up, then drawn.
-    ASSERT_TRUE(renderer_->Render(*Camera::main(), image, error)) << error;
+    ASSERT_TRUE(renderer_->Render(*engine::Camera::main(), image, error)) << error;
     EXPECT_EQ(allocations.count(), 0u);
 }
 
