@@ -8,6 +8,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlFrameTarget.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "game/GameComponents.h"
 #include "game/character/HumanoidBody.h"
@@ -15,7 +16,6 @@
 #include "game/character/HumanoidLooks.h"
 
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <array>
 #include <memory>
@@ -84,32 +84,24 @@ void BM_GlFrameOfAnimatedCrowd(benchmark::State& state) {
     BuildCrowd(static_cast<int>(state.range(0)));
     runtime.Frame(1.0f / 60.0f);
 
-    GLuint framebuffer = 0;
-    std::array<GLuint, 2> buffers{};  // colour, depth
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glGenRenderbuffers(2, buffers.data());
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+    const std::unique_ptr<engine::gl::GlFrameTarget> target =
+        engine::gl::GlFrameTarget::Create(kWidth, kHeight, error);
+    if (!target) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
 
     engine::Camera& camera = *engine::Camera::main();
     const engine::Rect area{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
     for (auto _ : state) {
         runtime.Frame(1.0f / 60.0f);
         renderer->Draw(camera, area);
-        glFinish();
+        target->Finish();
     }
     state.counters["drawCalls"] = renderer->stats().drawCalls;
     state.counters["triangles"] = renderer->stats().triangles;
     state.counters["objects"] = renderer->stats().objects;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(2, buffers.data());
-    glDeleteFramebuffers(1, &framebuffer);
     engine::Screen::Reset();
 }
 BENCHMARK(BM_GlFrameOfAnimatedCrowd)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,7 +12,7 @@ namespace {
 
 using Kind = TimedInput::Kind;
 
-std::optional<KeyCode> GameKey(SDL_Keycode key) {
+KeyCode KeyOf(SDL_Keycode key) {
     switch (key) {
         case SDLK_UP:
             return KeyCode::UpArrow;
@@ -28,6 +28,8 @@ std::optional<KeyCode> GameKey(SDL_Keycode key) {
             return KeyCode::RightAlt;
         case SDLK_RETURN:
             return KeyCode::Return;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
         case SDLK_a:
             return KeyCode::A;
         case SDLK_b:
@@ -36,22 +38,103 @@ std::optional<KeyCode> GameKey(SDL_Keycode key) {
             return KeyCode::D;
         case SDLK_j:
             return KeyCode::J;
+        case SDLK_q:
+            return KeyCode::Q;
+        case SDLK_r:
+            return KeyCode::R;
         case SDLK_s:
             return KeyCode::S;
         case SDLK_w:
             return KeyCode::W;
+        case SDLK_F3:
+            return KeyCode::F3;
+        case SDLK_F11:
+            return KeyCode::F11;
         default:
-            return std::nullopt;
+            return KeyCode::None;
     }
 }
 
-WindowControls ControlKey(SDL_Keycode key) {
+WindowEvent FromSdl(const SDL_Event& event) {
+    using WKind = WindowEvent::Kind;
+    WindowEvent out;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            out.kind = event.type == SDL_KEYDOWN ? WKind::KeyDown : WKind::KeyUp;
+            out.key = KeyOf(event.key.keysym.sym);
+            out.repeat = event.key.repeat != 0;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            out.kind = event.type == SDL_MOUSEBUTTONDOWN ? WKind::MouseDown : WKind::MouseUp;
+            out.primaryButton = event.button.button == SDL_BUTTON_LEFT;
+            out.synthesized = event.button.which == SDL_TOUCH_MOUSEID;
+            out.position = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+            break;
+        case SDL_MOUSEMOTION:
+            out.kind = WKind::MouseMove;
+            out.synthesized = event.motion.which == SDL_TOUCH_MOUSEID;
+            out.position = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            out.kind = event.type == SDL_FINGERDOWN ? WKind::FingerDown
+                       : event.type == SDL_FINGERUP ? WKind::FingerUp
+                                                    : WKind::FingerMove;
+            // SDL can also turn mouse clicks into touches.
+            out.synthesized = event.tfinger.touchId == SDL_MOUSE_TOUCHID;
+            out.position = {event.tfinger.x, event.tfinger.y};
+            out.fingerId = static_cast<int>(event.tfinger.fingerId);
+            break;
+        case SDL_WINDOWEVENT:
+            out.kind = event.window.event == SDL_WINDOWEVENT_CLOSE          ? WKind::Closed
+                       : event.window.event == SDL_WINDOWEVENT_FOCUS_LOST   ? WKind::FocusLost
+                       : event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ? WKind::Resized
+                                                                            : WKind::None;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            out.kind = WKind::FocusLost;
+            break;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            out.kind = WKind::Quit;
+            break;
+        default:
+            break;
+    }
+    return out;
+}
+
+bool IsGameKey(KeyCode key) {
+    switch (key) {
+        case KeyCode::UpArrow:
+        case KeyCode::DownArrow:
+        case KeyCode::LeftArrow:
+        case KeyCode::RightArrow:
+        case KeyCode::Space:
+        case KeyCode::RightAlt:
+        case KeyCode::Return:
+        case KeyCode::A:
+        case KeyCode::B:
+        case KeyCode::D:
+        case KeyCode::J:
+        case KeyCode::S:
+        case KeyCode::W:
+            return true;
+        default:
+            return false;
+    }
+}
+
+WindowControls ControlKey(KeyCode key) {
     WindowControls controls;
-    controls.togglePause = key == SDLK_ESCAPE;
-    controls.toggleFullscreen = key == SDLK_F11;
-    controls.restart = key == SDLK_r;
-    controls.quit = key == SDLK_q;
-    controls.toggleDebugOverlay = key == SDLK_F3;
+    controls.togglePause = key == KeyCode::Escape;
+    controls.toggleFullscreen = key == KeyCode::F11;
+    controls.restart = key == KeyCode::R;
+    controls.quit = key == KeyCode::Q;
+    controls.toggleDebugOverlay = key == KeyCode::F3;
     return controls;
 }
 
@@ -63,35 +146,6 @@ TimedInput Report(Kind kind, Vec2 position = Vec2(0.0f), int fingerId = 0,
     input.fingerId = fingerId;
     input.key = key;
     return input;
-}
-
-std::optional<TimedInput> Key(const SDL_KeyboardEvent& event) {
-    const std::optional<KeyCode> key = GameKey(event.keysym.sym);
-    if (!key || event.repeat != 0) {
-        return std::nullopt;
-    }
-    return Report(event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp, Vec2(0.0f), 0, *key);
-}
-
-std::optional<TimedInput> Finger(const SDL_TouchFingerEvent& event, const ScreenMapping& mapping) {
-    // SDL can also turn mouse clicks into touches; the mouse itself already reports them.
-    if (event.touchId == SDL_MOUSE_TOUCHID) {
-        return std::nullopt;
-    }
-    const Kind kind = event.type == SDL_FINGERDOWN ? Kind::TouchDown
-                      : event.type == SDL_FINGERUP ? Kind::TouchUp
-                                                   : Kind::TouchMove;
-    const Vec2 position =
-        mapping.WindowToScreen({event.x * mapping.window.x, event.y * mapping.window.y});
-    return Report(kind, position, static_cast<int>(event.fingerId));
-}
-
-WindowControls Window(const SDL_WindowEvent& event) {
-    WindowControls controls;
-    controls.quit = event.event == SDL_WINDOWEVENT_CLOSE;
-    controls.focusLost = event.event == SDL_WINDOWEVENT_FOCUS_LOST;
-    controls.resized = event.event == SDL_WINDOWEVENT_SIZE_CHANGED;
-    return controls;
 }
 
 }  // namespace
@@ -108,58 +162,77 @@ WindowControls& WindowControls::operator|=(const WindowControls& other) {
     return *this;
 }
 
-SdlEventSource::Translation SdlEventSource::Translate(const SDL_Event& event,
+SdlEventSource::Translation SdlEventSource::Translate(const WindowEvent& event,
                                                       const ScreenMapping& mapping) {
+    using WKind = WindowEvent::Kind;
     Translation translation;
-    switch (event.type) {
-        case SDL_KEYDOWN:
-            if (event.key.repeat == 0) {
-                translation.controls = ControlKey(event.key.keysym.sym);
+    switch (event.kind) {
+        case WKind::KeyDown:
+        case WKind::KeyUp:
+            if (event.repeat) {
+                break;
             }
-            translation.input = Key(event.key);
-            break;
-        case SDL_KEYUP:
-            translation.input = Key(event.key);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+            if (event.kind == WKind::KeyDown) {
+                translation.controls = ControlKey(event.key);
+            }
+            if (IsGameKey(event.key)) {
                 translation.input =
-                    Report(event.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp,
-                           mapping.WindowToScreen({static_cast<float>(event.button.x),
-                                                   static_cast<float>(event.button.y)}));
+                    Report(event.kind == WKind::KeyDown ? Kind::KeyDown : Kind::KeyUp, Vec2(0.0f),
+                           0, event.key);
             }
             break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+        case WKind::MouseDown:
+        case WKind::MouseUp:
+            if (!event.synthesized && event.primaryButton) {
                 translation.input =
-                    Report(Kind::PointerMove,
-                           mapping.WindowToScreen({static_cast<float>(event.motion.x),
-                                                   static_cast<float>(event.motion.y)}));
+                    Report(event.kind == WKind::MouseDown ? Kind::PointerDown : Kind::PointerUp,
+                           mapping.WindowToScreen(event.position));
             }
             break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            translation.input = Finger(event.tfinger, mapping);
+        case WKind::MouseMove:
+            if (!event.synthesized) {
+                translation.input =
+                    Report(Kind::PointerMove, mapping.WindowToScreen(event.position));
+            }
             break;
-        case SDL_WINDOWEVENT:
-            translation.controls = Window(event.window);
+        case WKind::FingerDown:
+        case WKind::FingerMove:
+        case WKind::FingerUp:
+            if (!event.synthesized) {
+                const Kind kind = event.kind == WKind::FingerDown ? Kind::TouchDown
+                                  : event.kind == WKind::FingerUp ? Kind::TouchUp
+                                                                  : Kind::TouchMove;
+                const Vec2 position = mapping.WindowToScreen(
+                    {event.position.x * mapping.window.x, event.position.y * mapping.window.y});
+                translation.input = Report(kind, position, event.fingerId);
+            }
             break;
-        case SDL_APP_WILLENTERBACKGROUND:
-            translation.controls.focusLost = true;
-            break;
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING:
+        case WKind::Closed:
+        case WKind::Quit:
             translation.controls.quit = true;
             break;
-        default:
+        case WKind::FocusLost:
+            translation.controls.focusLost = true;
+            break;
+        case WKind::Resized:
+            translation.controls.resized = true;
+            break;
+        case WKind::None:
             break;
     }
     return translation;
 }
 
-SdlEventSource::SdlEventSource(MappingProvider mapping) : mappingProvider_(std::move(mapping)) {}
+std::optional<WindowEvent> SdlEventSource::PollSdl() {
+    SDL_Event event;
+    if (SDL_PollEvent(&event) == 0) {
+        return std::nullopt;
+    }
+    return FromSdl(event);
+}
+
+SdlEventSource::SdlEventSource(MappingProvider mapping, EventQueue events)
+    : mappingProvider_(std::move(mapping)), events_(std::move(events)) {}
 
 void SdlEventSource::AttachTo(Runtime& runtime) {
     runtime.Module<InputModule>().AddSource([this](double) { Pump(true); });
@@ -183,9 +256,8 @@ void SdlEventSource::Pump(bool inFrame) {
         }
     }
     mapping_ = mappingProvider_();
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        const Translation translation = Translate(event, mapping_);
+    while (const std::optional<WindowEvent> event = events_()) {
+        const Translation translation = Translate(*event, mapping_);
         controls_ |= translation.controls;
         if (translation.controls.resized) {
             mapping_ = mappingProvider_();

@@ -2,11 +2,10 @@
 
 #include "engine/input/ScreenMapping.h"
 #include "engine/input/TimedInput.h"
+#include "engine/input/WindowEvent.h"
 
 #include <functional>
 #include <optional>
-
-union SDL_Event;
 
 namespace engine {
 
@@ -29,7 +28,8 @@ struct WindowControls {
 
 // The only place where SDL's events become engine input: mouse (left button as button 0),
 // fingers and the game's keys go to InputDevice, positions mapped from the window into Screen
-// pixels through the letterbox; window controls are gathered for the game loop instead.
+// pixels through the letterbox; window controls are gathered for the game loop instead. SDL's
+// events are read as WindowEvents, so the translation does not depend on SDL's types.
 class SdlEventSource {
 public:
     struct Translation {
@@ -38,12 +38,17 @@ public:
     };
 
     // What one event means, given where the Screen sits in the window. Key repeats, other mouse
-    // buttons and the mouse events SDL synthesizes from touches mean nothing.
-    static Translation Translate(const SDL_Event& event, const ScreenMapping& mapping);
+    // buttons and synthesized events mean nothing.
+    static Translation Translate(const WindowEvent& event, const ScreenMapping& mapping);
+
+    // The next event of SDL's queue, or none when it is empty.
+    static std::optional<WindowEvent> PollSdl();
 
     // Asked before each pump and after a resize, so positions follow the window's current size.
     using MappingProvider = std::function<ScreenMapping()>;
-    explicit SdlEventSource(MappingProvider mapping);
+    // Where events come from: SDL's queue, or a test's.
+    using EventQueue = std::function<std::optional<WindowEvent>()>;
+    explicit SdlEventSource(MappingProvider mapping, EventQueue events = PollSdl);
 
     // Pumps SDL's events into the input devices at every frame start of `runtime`, just before
     // the frame's input sample, so that a recorder stamps them with the frame they act in.
@@ -59,6 +64,7 @@ private:
     void Pump(bool inFrame);
 
     MappingProvider mappingProvider_;
+    EventQueue events_;
     ScreenMapping mapping_;
     WindowControls controls_;
     bool releasePending_ = false;

@@ -10,10 +10,10 @@
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlFrameTarget.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "support/TestContext.h"
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -29,53 +29,6 @@ using Rgb = std::array<int, 3>;
 inline Rgb Expected(const engine::Color& color) {
     return {engine::ToByte(color.r), engine::ToByte(color.g), engine::ToByte(color.b)};
 }
-
-// A framebuffer of any size, bound while it lives, for drawing into part of it as a window does.
-class TestFramebuffer {
-public:
-    TestFramebuffer(int width, int height) : width_(width), height_(height) {
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenRenderbuffers(2, renderbuffers_.data());
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  renderbuffers_[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  renderbuffers_[1]);
-    }
-    ~TestFramebuffer() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, renderbuffers_.data());
-        glDeleteFramebuffers(1, &framebuffer_);
-    }
-    TestFramebuffer(const TestFramebuffer&) = delete;
-    TestFramebuffer& operator=(const TestFramebuffer&) = delete;
-
-    bool complete() const {
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    void Clear(const engine::Color& color) const {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(color.r, color.g, color.b, color.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    engine::gl::FrameImage Read() const {
-        engine::gl::FrameImage image{width_, height_, {}};
-        image.rgba.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-        return image;
-    }
-
-private:
-    int width_;
-    int height_;
-    GLuint framebuffer_ = 0;
-    std::array<GLuint, 2> renderbuffers_{};
-};
 
 // A 160 × 100 screen drawn offscreen by a GL renderer: a main camera at the origin looking along
 // +z at a blue background, a directional light of intensity 0.5 shining the same way and an

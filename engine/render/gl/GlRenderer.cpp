@@ -162,4 +162,11 @@ bool GlRenderer::Render(Camera& camera, FrameImage& out, std::string& error) {
     return true;
 }
 
+PipelineState CurrentPipelineState() {
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return {glIsEnabled(GL_BLEND) == GL_TRUE, glIsEnabled(GL_DEPTH_TEST) == GL_TRUE,
+            depthWrites == GL_TRUE, glIsEnabled(GL_CULL_FACE) == GL_TRUE};
+}
+
 }  // namespace engine::gl

@@ -85,4 +85,14 @@ private:
     RenderStats stats_;
 };
 
+// The pipeline state of the current context. GlRenderer::Draw leaves blending off, depth test
+// and depth writes on and face culling off, so that other drawing can follow a frame.
+struct PipelineState {
+    bool blending = false;
+    bool depthTest = false;
+    bool depthWrites = false;
+    bool faceCulling = false;
+};
+PipelineState CurrentPipelineState();
+
 }  // namespace engine::gl

@@ -5,9 +5,9 @@
 #include "engine/input/InputRecorder.h"
 #include "support/TestContext.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -19,58 +19,43 @@ using engine::SdlEventSource;
 using engine::TimedInput;
 using engine::Vec2;
 using engine::WindowControls;
+using engine::WindowEvent;
 using Kind = TimedInput::Kind;
 
 // A 1000 x 2000 screen in a square HiDPI window: bars left and right, two pixels per point.
 const ScreenMapping kMapping = ScreenMapping::Fit({1000, 2000}, {1000, 1000}, {2000, 2000});
 
-SDL_Event Key(Uint32 type, SDL_Keycode key, Uint8 repeat = 0) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.sym = key;
-    event.key.repeat = repeat;
+using WKind = engine::WindowEvent::Kind;
+
+WindowEvent Key(WKind kind, KeyCode key, bool repeat = false) {
+    WindowEvent event;
+    event.kind = kind;
+    event.key = key;
+    event.repeat = repeat;
     return event;
 }
 
-SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.button = button;
-    event.button.x = x;
-    event.button.y = y;
-    event.button.which = which;
+WindowEvent Mouse(WKind kind, Vec2 position, bool primary = true, bool synthesized = false) {
+    WindowEvent event;
+    event.kind = kind;
+    event.position = position;
+    event.primaryButton = primary;
+    event.synthesized = synthesized;
     return event;
 }
 
-SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.which = which;
+WindowEvent Finger(WKind kind, int finger, Vec2 position, bool synthesized = false) {
+    WindowEvent event;
+    event.kind = kind;
+    event.fingerId = finger;
+    event.position = position;
+    event.synthesized = synthesized;
     return event;
 }
 
-SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID touch = 1) {
-    SDL_Event event{};
-    event.type = type;
-    event.tfinger.touchId = touch;
-    event.tfinger.fingerId = finger;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    return event;
-}
-
-SDL_Event Window(SDL_WindowEventID id) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = id;
-    return event;
-}
-
-SDL_Event OfType(Uint32 type) {
-    SDL_Event event{};
-    event.type = type;
+WindowEvent OfKind(WKind kind) {
+    WindowEvent event;
+    event.kind = kind;
     return event;
 }
 
@@ -90,38 +75,40 @@ WindowControls Controls(bool WindowControls::*flag) {
 TEST(SdlEventTranslation, GameInputBecomesDeviceReportsInScreenPixels) {
     struct Case {
         const char* name;
-        SDL_Event event;
+        WindowEvent event;
         std::optional<Report> expected;
     };
     const Case cases[] = {
-        {"arrow down", Key(SDL_KEYDOWN, SDLK_LEFT),
+        {"arrow down", Key(WKind::KeyDown, KeyCode::LeftArrow),
          Report{Kind::KeyDown, {}, 0, KeyCode::LeftArrow}},
-        {"arrow up", Key(SDL_KEYUP, SDLK_UP), Report{Kind::KeyUp, {}, 0, KeyCode::UpArrow}},
-        {"space", Key(SDL_KEYDOWN, SDLK_SPACE), Report{Kind::KeyDown, {}, 0, KeyCode::Space}},
-        {"right alt", Key(SDL_KEYDOWN, SDLK_RALT), Report{Kind::KeyDown, {}, 0, KeyCode::RightAlt}},
-        {"return", Key(SDL_KEYUP, SDLK_RETURN), Report{Kind::KeyUp, {}, 0, KeyCode::Return}},
-        {"letter", Key(SDL_KEYDOWN, SDLK_j), Report{Kind::KeyDown, {}, 0, KeyCode::J}},
-        {"key repeat", Key(SDL_KEYDOWN, SDLK_w, 1), std::nullopt},
-        {"a key the game has no use for", Key(SDL_KEYDOWN, SDLK_z), std::nullopt},
-        {"left button down", MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 500),
+        {"arrow up", Key(WKind::KeyUp, KeyCode::UpArrow),
+         Report{Kind::KeyUp, {}, 0, KeyCode::UpArrow}},
+        {"space", Key(WKind::KeyDown, KeyCode::Space),
+         Report{Kind::KeyDown, {}, 0, KeyCode::Space}},
+        {"right alt", Key(WKind::KeyDown, KeyCode::RightAlt),
+         Report{Kind::KeyDown, {}, 0, KeyCode::RightAlt}},
+        {"return", Key(WKind::KeyUp, KeyCode::Return), Report{Kind::KeyUp, {}, 0, KeyCode::Return}},
+        {"letter", Key(WKind::KeyDown, KeyCode::J), Report{Kind::KeyDown, {}, 0, KeyCode::J}},
+        {"key repeat", Key(WKind::KeyDown, KeyCode::W, true), std::nullopt},
+        {"a key the game has no use for", Key(WKind::KeyDown, KeyCode::None), std::nullopt},
+        {"left button down", Mouse(WKind::MouseDown, {500, 500}),
          Report{Kind::PointerDown, {500, 1000}}},
-        {"left button up in a bar", MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 0),
+        {"left button up in a bar", Mouse(WKind::MouseUp, {100, 0}),
          Report{Kind::PointerUp, {0, 2000}}},
-        {"right button", MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 500, 500),
+        {"right button", Mouse(WKind::MouseDown, {500, 500}, false), std::nullopt},
+        {"motion", Mouse(WKind::MouseMove, {375, 250}), Report{Kind::PointerMove, {250, 1500}}},
+        {"button synthesized from a touch", Mouse(WKind::MouseDown, {500, 500}, true, true),
          std::nullopt},
-        {"motion", MouseMotion(375, 250), Report{Kind::PointerMove, {250, 1500}}},
-        {"button synthesized from a touch",
-         MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 500, SDL_TOUCH_MOUSEID),
+        {"motion synthesized from a touch", Mouse(WKind::MouseMove, {500, 500}, true, true),
          std::nullopt},
-        {"motion synthesized from a touch", MouseMotion(500, 500, SDL_TOUCH_MOUSEID), std::nullopt},
-        {"finger lands", Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f),
+        {"finger lands", Finger(WKind::FingerDown, 7, {0.5f, 0.5f}),
          Report{Kind::TouchDown, {500, 1000}, 7}},
-        {"finger moves", Finger(SDL_FINGERMOTION, 7, 0.375f, 0.25f),
+        {"finger moves", Finger(WKind::FingerMove, 7, {0.375f, 0.25f}),
          Report{Kind::TouchMove, {250, 1500}, 7}},
-        {"finger lifts off the screen's edge", Finger(SDL_FINGERUP, 2, 1.0f, 1.0f),
+        {"finger lifts off the screen's edge", Finger(WKind::FingerUp, 2, {1.0f, 1.0f}),
          Report{Kind::TouchUp, {1000, 0}, 2}},
-        {"touch synthesized from the mouse",
-         Finger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID), std::nullopt},
+        {"touch synthesized from the mouse", Finger(WKind::FingerDown, 0, {0.5f, 0.5f}, true),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const SdlEventSource::Translation translation =
@@ -143,24 +130,22 @@ TEST(SdlEventTranslation, GameInputBecomesDeviceReportsInScreenPixels) {
 TEST(SdlEventTranslation, WindowControlsAreNoGameInput) {
     struct Case {
         const char* name;
-        SDL_Event event;
+        WindowEvent event;
         WindowControls expected;
     };
     const Case cases[] = {
-        {"escape", Key(SDL_KEYDOWN, SDLK_ESCAPE), Controls(&WindowControls::togglePause)},
-        {"F11", Key(SDL_KEYDOWN, SDLK_F11), Controls(&WindowControls::toggleFullscreen)},
-        {"R", Key(SDL_KEYDOWN, SDLK_r), Controls(&WindowControls::restart)},
-        {"Q", Key(SDL_KEYDOWN, SDLK_q), Controls(&WindowControls::quit)},
-        {"F3", Key(SDL_KEYDOWN, SDLK_F3), Controls(&WindowControls::toggleDebugOverlay)},
-        {"closing the window", Window(SDL_WINDOWEVENT_CLOSE), Controls(&WindowControls::quit)},
-        {"quit request", OfType(SDL_QUIT), Controls(&WindowControls::quit)},
-        {"focus lost", Window(SDL_WINDOWEVENT_FOCUS_LOST), Controls(&WindowControls::focusLost)},
-        {"app sent to the background", OfType(SDL_APP_WILLENTERBACKGROUND),
-         Controls(&WindowControls::focusLost)},
-        {"resize", Window(SDL_WINDOWEVENT_SIZE_CHANGED), Controls(&WindowControls::resized)},
-        {"escape released", Key(SDL_KEYUP, SDLK_ESCAPE), WindowControls{}},
-        {"escape repeating", Key(SDL_KEYDOWN, SDLK_ESCAPE, 1), WindowControls{}},
-        {"focus gained", Window(SDL_WINDOWEVENT_FOCUS_GAINED), WindowControls{}},
+        {"escape", Key(WKind::KeyDown, KeyCode::Escape), Controls(&WindowControls::togglePause)},
+        {"F11", Key(WKind::KeyDown, KeyCode::F11), Controls(&WindowControls::toggleFullscreen)},
+        {"R", Key(WKind::KeyDown, KeyCode::R), Controls(&WindowControls::restart)},
+        {"Q", Key(WKind::KeyDown, KeyCode::Q), Controls(&WindowControls::quit)},
+        {"F3", Key(WKind::KeyDown, KeyCode::F3), Controls(&WindowControls::toggleDebugOverlay)},
+        {"closing the window", OfKind(WKind::Closed), Controls(&WindowControls::quit)},
+        {"quit request", OfKind(WKind::Quit), Controls(&WindowControls::quit)},
+        {"focus lost", OfKind(WKind::FocusLost), Controls(&WindowControls::focusLost)},
+        {"resize", OfKind(WKind::Resized), Controls(&WindowControls::resized)},
+        {"escape released", Key(WKind::KeyUp, KeyCode::Escape), WindowControls{}},
+        {"escape repeating", Key(WKind::KeyDown, KeyCode::Escape, true), WindowControls{}},
+        {"nothing the game looks at", OfKind(WKind::None), WindowControls{}},
     };
     for (const Case& c : cases) {
         const SdlEventSource::Translation translation =
@@ -179,28 +164,32 @@ TEST(WindowControls, TogglesAskedForTwiceCancelOut) {
     EXPECT_EQ(gathered, Controls(&WindowControls::quit));
 }
 
-// Pumps real SDL event queues (no window: events pushed by the test).
+// Pumps a queue of the test's own in place of SDL's.
 class SdlEventSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        source_.AttachTo(context_.runtime());
-    }
-    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+    void SetUp() override { source_.AttachTo(context_.runtime()); }
 
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    void Push(const WindowEvent& event) { queue_.push_back(event); }
 
     testing_support::TestContext context_;
-    SdlEventSource source_{[] { return kMapping; }};
+    std::deque<WindowEvent> queue_;
+    SdlEventSource source_{[] { return kMapping; },
+                           [this]() -> std::optional<WindowEvent> {
+                               if (queue_.empty()) {
+                                   return std::nullopt;
+                               }
+                               const WindowEvent next = queue_.front();
+                               queue_.pop_front();
+                               return next;
+                           }};
 };
 
 TEST_F(SdlEventSourceTest, EventsArriveAtTheFrameStartAndAreRecordedWithThatFramesTime) {
     engine::InputRecorder recorder(context_.runtime());
     context_.Step();
-    Push(Key(SDL_KEYDOWN, SDLK_SPACE));
-    Push(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 500));
-    Push(Key(SDL_KEYDOWN, SDLK_ESCAPE));
+    Push(Key(WKind::KeyDown, KeyCode::Space));
+    Push(Mouse(WKind::MouseDown, {500, 500}));
+    Push(Key(WKind::KeyDown, KeyCode::Escape));
     context_.Step();
 
     EXPECT_TRUE(engine::Input::GetKeyDown(KeyCode::Space));
@@ -221,14 +210,14 @@ TEST_F(SdlEventSourceTest, EventsArriveAtTheFrameStartAndAreRecordedWithThatFram
 }
 
 TEST_F(SdlEventSourceTest, BetweenFramesOnlyControlsCountAndTheNextFrameReleasesEverything) {
-    Push(Key(SDL_KEYDOWN, SDLK_UP));
-    Push(MouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 500, 500));
+    Push(Key(WKind::KeyDown, KeyCode::UpArrow));
+    Push(Mouse(WKind::MouseDown, {500, 500}));
     context_.Step();
     ASSERT_TRUE(engine::Input::GetKey(KeyCode::UpArrow));
 
-    Push(Key(SDL_KEYDOWN, SDLK_SPACE));
-    Push(MouseMotion(375, 250));
-    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    Push(Key(WKind::KeyDown, KeyCode::Space));
+    Push(Mouse(WKind::MouseMove, {375, 250}));
+    Push(OfKind(WKind::FocusLost));
     source_.PumpBetweenFrames();
     EXPECT_EQ(source_.TakeControls(), Controls(&WindowControls::focusLost));
     EXPECT_TRUE(engine::Input::GetKey(KeyCode::UpArrow)) << "no frame has sampled anything yet";
@@ -242,10 +231,10 @@ TEST_F(SdlEventSourceTest, BetweenFramesOnlyControlsCountAndTheNextFrameReleases
 }
 
 TEST_F(SdlEventSourceTest, LosingFocusDuringAFrameReleasesTheDevicesAtOnce) {
-    Push(Key(SDL_KEYDOWN, SDLK_d));
+    Push(Key(WKind::KeyDown, KeyCode::D));
     context_.Step();
     ASSERT_TRUE(engine::Input::GetKey(KeyCode::D));
-    Push(Window(SDL_WINDOWEVENT_FOCUS_LOST));
+    Push(OfKind(WKind::FocusLost));
     context_.Step();
     EXPECT_TRUE(engine::Input::GetKeyUp(KeyCode::D));
     EXPECT_EQ(source_.TakeControls(), Controls(&WindowControls::focusLost));

@@ -4,8 +4,6 @@
 #include "support/AllocationCounter.h"
 #include "support/GlRenderFixture.h"
 
-#include <epoxy/gl.h>
-
 #include <set>
 #include <utility>
 #include <vector>
@@ -215,8 +213,9 @@ TEST_F(GlRendererTest, CharactersOfSharedPartsCostOneDrawCallPerPartKind) {
 
 TEST_F(GlRendererTest, CameraRectReachingPastTheScreenStaysInsideTheScreenArea) {
     // The 160 × 100 screen letterboxed into a wider window, between bars 70 pixels wide.
-    testing_support::TestFramebuffer window(300, 100);
-    ASSERT_TRUE(window.complete());
+    std::string error;
+    const auto window = engine::gl::GlFrameTarget::Create(300, 100, error);
+    ASSERT_TRUE(window) << error;
     const engine::Rect screenArea{70.0f, 0.0f, 160.0f, 100.0f};
     const Color bars(1.0f, 0.0f, 1.0f);
     Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f), Color::Red(), "Unlit/Color")
@@ -232,9 +231,9 @@ TEST_F(GlRendererTest, CameraRectReachingPastTheScreenStaysInsideTheScreenArea) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rectX);
         camera_->rect = engine::Rect{c.rectX, 0.0f, 1.0f, 1.0f};
-        window.Clear(bars);
+        window->Clear(bars);
         renderer_->Draw(*camera_, screenArea);
-        const FrameImage image = window.Read();
+        const FrameImage image = window->Read();
         for (int x = 0; x < image.width; x += 5) {
             SCOPED_TRACE(x);
             const bool inArea = x >= 70 && x < 230;
@@ -271,11 +270,11 @@ TEST_F(GlRendererTest, FrameLeavesBlendingOffAndDepthTestAndWritesOn) {
     Draw();
     ASSERT_EQ(renderer_->stats().drawCalls, 1);
 
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    GLboolean depthWrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
-    EXPECT_TRUE(depthWrites);
+    const engine::gl::PipelineState state = engine::gl::CurrentPipelineState();
+    EXPECT_FALSE(state.blending);
+    EXPECT_TRUE(state.depthTest);
+    EXPECT_TRUE(state.depthWrites);
+    EXPECT_FALSE(state.faceCulling);
 }
 
 TEST_F(GlRendererTest, SteadyFrameAllocatesNothing) {

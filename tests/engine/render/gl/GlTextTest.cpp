@@ -312,17 +312,18 @@ TEST_F(GlTextTest, OverlayItemsLandOnTheirScreenPixelsInOrderOverTheScene) {
 TEST_F(GlTextTest, OverlayScalesIntoALetterboxedScreenAreaAndStaysInsideIt) {
     // A portrait screen shown in the middle of a landscape window, at 1.25 window pixels each.
     Screen::SetResolution(80, 160);
-    testing_support::TestFramebuffer target(300, 200);
-    ASSERT_TRUE(target.complete());
+    std::string error;
+    const auto target = engine::gl::GlFrameTarget::Create(300, 200, error);
+    ASSERT_TRUE(target) << error;
     const Rect screenArea{100, 0, 100, 200};
     const Color bars(1.0f, 0.0f, 1.0f);
     world_.Step();
     Overlay::DrawRect(Rect{8, 16, 32, 40}, Color::Green());   // window 110..150, 20..70
     Overlay::DrawRect(Rect{60, 100, 100, 20}, Color::Red());  // runs off the screen's right
     Overlay::DrawText(Vec2(40, 150), 16.0f, "Hi", Color::White(), TextAnchor::UpperCenter);
-    target.Clear(bars);
+    target->Clear(bars);
     renderer_->Draw(*camera_, screenArea);
-    const FrameImage image = target.Read();
+    const FrameImage image = target->Read();
 
     const Rgb green = Expected(Color::Green());
     EXPECT_TRUE(Near(Pixel(image, 111, 21), green, 2));
