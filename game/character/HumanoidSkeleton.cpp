@@ -6,7 +6,7 @@
 namespace game {
 namespace {
 
-constexpr std::array<HumanoidBoneSpec, kHumanoidBoneCount> kBones{{
+constexpr std::array<HumanoidBoneLayout, kHumanoidBoneCount> kBones{{
     {"Pelvis", -1, {0.0f, 1.0f, 0.0f}},
     {"Spine", 0, {0.0f, 0.1f, 0.0f}},
     {"Head", 1, {0.0f, 0.42f, 0.0f}},
@@ -39,24 +39,24 @@ engine::Transform* FindBone(const engine::Transform& root, std::string_view name
 
 }  // namespace
 
-const HumanoidBoneSpec& BoneSpec(HumanoidBone bone) {
+const HumanoidBoneLayout& BoneLayout(HumanoidBone bone) {
     return kBones[static_cast<std::size_t>(bone)];
 }
 
 HumanoidBones EnsureHumanoidBones(engine::Transform& root) {
     HumanoidBones bones{};
     for (std::size_t i = 0; i < kBones.size(); ++i) {
-        const HumanoidBoneSpec& spec = kBones[i];
-        bones[i] = FindBone(root, spec.name);
+        const HumanoidBoneLayout& layout = kBones[i];
+        bones[i] = FindBone(root, layout.name);
         if (bones[i]) {
             continue;
         }
         engine::Transform* parent =
-            spec.parent < 0 ? &root : bones[static_cast<std::size_t>(spec.parent)];
+            layout.parent < 0 ? &root : bones[static_cast<std::size_t>(layout.parent)];
         engine::GameObject* made =
-            root.gameObject()->scene()->CreateGameObject(std::string(spec.name), parent);
+            root.gameObject()->scene()->CreateGameObject(std::string(layout.name), parent);
         made->SetLayer(root.gameObject()->layer());
-        made->transform()->SetLocalPosition(spec.position);
+        made->transform()->SetLocalPosition(layout.position);
         bones[i] = made->transform();
     }
     return bones;

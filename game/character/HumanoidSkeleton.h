@@ -34,15 +34,15 @@ inline constexpr std::size_t kHumanoidBoneCount = 13;
 // A bone's name, its parent bone (none for the pelvis, which hangs from the body's root) and its
 // position relative to that parent in the body's T-pose: 1.8 m tall, feet at y 0, facing +z, the
 // left side toward -x.
-struct HumanoidBoneSpec {
+struct HumanoidBoneLayout {
     std::string_view name;
     int parent;  // index of the parent bone; -1: the body's root
     engine::Vec3 position;
 };
 
-const HumanoidBoneSpec& BoneSpec(HumanoidBone bone);
+const HumanoidBoneLayout& BoneLayout(HumanoidBone bone);
 inline std::string_view BoneName(HumanoidBone bone) {
-    return BoneSpec(bone).name;
+    return BoneLayout(bone).name;
 }
 
 using HumanoidBones = std::array<engine::Transform*, kHumanoidBoneCount>;
