@@ -36,7 +36,13 @@ void HumanoidBody::Awake() {
     for (std::size_t i = 0; i < bones.size(); ++i) {
         _bones[i] = bones[i];
     }
-    ClearParts();
+    if (ClearParts()) {
+        for (std::size_t i = 0; i < _bones.size(); ++i) {
+            engine::Transform* bone = _bones[i].get();
+            bone->SetLocalPosition(BoneLayout(static_cast<HumanoidBone>(i)).position);
+            bone->SetLocalRotation(engine::math::Identity());
+        }
+    }
     HangParts(look());
 
     if (blobShadow && !GetComponent<engine::BlobShadow>()) {
@@ -48,16 +54,19 @@ void HumanoidBody::Awake() {
     }
 }
 
-void HumanoidBody::ClearParts() {
+bool HumanoidBody::ClearParts() {
+    bool found = false;
     for (const engine::Ref<engine::Transform>& bone : _bones) {
         for (engine::Transform* child : bone->children()) {
             engine::GameObject* part = child->gameObject();
             if (part->name().starts_with(kPartPrefix) && !part->IsMarkedForDestroy()) {
                 part->SetActive(false);
                 engine::Destroy(part);
+                found = true;
             }
         }
     }
+    return found;
 }
 
 void HumanoidBody::HangParts(const HumanoidLook& look) {

@@ -25,7 +25,8 @@ struct HumanoidLook;
 // Every body shares a few unit meshes and one material per palette colour (HumanoidParts), so a
 // crowd draws in a few instanced calls. The shapes are child objects of the bones whose names
 // start with kPartPrefix; a body that wakes up with such parts (a copy of a live body) replaces
-// them.
+// them and puts its bones back in the T-pose, so that its animator starts from the same rest pose
+// as any other body's rather than from the pose the original was caught in.
 class HumanoidBody : public engine::Component {
 public:
     static constexpr std::string_view kPartPrefix = "Look ";
@@ -44,7 +45,8 @@ public:
     void Awake() override;
 
 private:
-    void ClearParts();
+    // True when there were parts: the object is a copy of a live body.
+    bool ClearParts();
     void HangParts(const HumanoidLook& look);
 
     std::array<engine::Ref<engine::Transform>, kHumanoidBoneCount> _bones;

@@ -242,6 +242,30 @@ TEST_F(HumanoidBodyTest, ACopyOfALiveBodyLooksTheSameWithoutDoubledParts) {
     EXPECT_EQ(copy->GetComponents<engine::BlobShadow>().size(), 1u);
 }
 
+TEST_F(HumanoidBodyTest, ACopyOfABodyCaughtMidStrideAnimatesLikeAFreshOne) {
+    auto* controller = testing_support::MakeCharacterAnimatorController();
+    const auto animated = [&](GameObject& object) {
+        auto* animator = object.AddComponent<engine::Animator>();
+        animator->SetController(controller);
+        return animator;
+    };
+    HumanoidBody* runner = Spawn(2);
+    animated(*runner->gameObject())->SetBool("isRunning", true);
+    context.Step(20);
+
+    GameObject* copy = engine::Instantiate(*runner->gameObject());
+    HumanoidBody* fresh = Spawn(2);
+    animated(*fresh->gameObject());
+    context.Step(10);
+    // Both idle from the same moment, so their arms must be where each other's are.
+    for (HumanoidBone which :
+         {HumanoidBone::LeftUpperArm, HumanoidBone::RightLowerArm, HumanoidBone::LeftUpperLeg}) {
+        const engine::Quat a = copy->GetComponent<HumanoidBody>()->bone(which)->localRotation();
+        const engine::Quat b = fresh->bone(which)->localRotation();
+        EXPECT_GT(std::abs(glm::dot(a, b)), 0.9999f) << game::BoneName(which);
+    }
+}
+
 TEST_F(HumanoidBodyTest, AddsOneBlobShadowAtTheFeetUnlessToldNot) {
     HumanoidBody* body = Spawn(0);
     ASSERT_EQ(body->gameObject()->GetComponents<engine::BlobShadow>().size(), 1u);
