@@ -28,7 +28,6 @@ public:
     std::vector<float> FrameTimes() const;
     // The timeline as JSON lines, one event per line; Parse of the result gives it back.
     std::string ToJsonLines() const;
-    double EndTime() const { return events_.empty() ? 0.0 : events_.back().time; }
 
 private:
     std::vector<TimedInput> events_;

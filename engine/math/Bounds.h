@@ -30,19 +30,13 @@ struct Bounds {
     void Encapsulate(const Bounds& other) {
         *this = FromMinMax(glm::min(min(), other.min()), glm::max(max(), other.max()));
     }
-    void Expand(float amount) { extents += Vec3(amount * 0.5f); }
 
-    // Points on the surface count as inside; touching boxes intersect.
+    // Points on the surface count as inside.
     bool Contains(const Vec3& point) const {
         const Vec3 lo = min();
         const Vec3 hi = max();
         return point.x >= lo.x && point.x <= hi.x && point.y >= lo.y && point.y <= hi.y &&
                point.z >= lo.z && point.z <= hi.z;
-    }
-    bool Intersects(const Bounds& other) const {
-        const Vec3 d = glm::abs(center - other.center);
-        const Vec3 reach = extents + other.extents;
-        return d.x <= reach.x && d.y <= reach.y && d.z <= reach.z;
     }
 };
 

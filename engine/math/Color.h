@@ -25,7 +25,6 @@ struct Color {
     static constexpr Color Green() { return {0.0f, 1.0f, 0.0f, 1.0f}; }
     static constexpr Color Blue() { return {0.0f, 0.0f, 1.0f, 1.0f}; }
     static constexpr Color Yellow() { return {1.0f, 0.92156863f, 0.015686275f, 1.0f}; }
-    static constexpr Color Gray() { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 
     // The engine's colour tolerance: equal when the squared difference over the four channels
     // is below 1e-10, the same rule as for vectors.

@@ -31,7 +31,6 @@ public:
     Material* SharedMaterialFor(int subMesh) const;
     // The object's own material instance, made on first access; none without a shared material.
     Material* material();
-    void SetMaterial(Material* material) { SetSharedMaterial(material); }
 
     HideFlags hideFlags() const { return hideFlags_; }
     void SetHideFlags(HideFlags flags) { hideFlags_ = flags; }

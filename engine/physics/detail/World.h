@@ -226,7 +226,6 @@ private:
     void AddFollower(ColliderState& state);
     void RemoveFollower(ColliderState& state);
     void TeleportBody(BodyState& state, const Vec3& position, const Quat& rotation);
-    void SyncFollower(ColliderState& state);
     void WriteBack();
     void DispatchContacts();
     void BuildJoints();

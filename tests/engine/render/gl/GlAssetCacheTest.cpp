@@ -12,7 +12,19 @@ using testing_support::Rgb;
 
 namespace {
 
-using GlAssetCacheTest = testing_support::GlRenderTest;
+class GlAssetCacheTest : public testing_support::GlRenderTest {
+protected:
+    // A quad 3 units in front of the camera showing a 1 × 1 red texture, unlit; the texture.
+    engine::Texture2D* RedTexturedQuad() {
+        engine::Texture2D* texture = engine::Texture2D::Create(1, 1);
+        texture->SetPixel(0, 0, Color::Red());
+        texture->Apply();
+        GameObject* quad = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f),
+                                     Color::White(), "Unlit/Texture");
+        quad->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetMainTexture(texture);
+        return texture;
+    }
+};
 
 // A unit square facing the camera, centred on `centre` (in the object's space).
 void MakeSquare(Mesh& mesh, const Vec3& centre) {
@@ -48,12 +60,7 @@ TEST_F(GlAssetCacheTest, MeshEditedBetweenFramesDrawsItsNewShape) {
 }
 
 TEST_F(GlAssetCacheTest, TextureEditedBetweenFramesDrawsItsNewPixels) {
-    engine::Texture2D* texture = engine::Texture2D::Create(1, 1);
-    texture->SetPixel(0, 0, Color::Red());
-    texture->Apply();
-    GameObject* quad = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f),
-                                 Color::White(), "Unlit/Texture");
-    quad->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetMainTexture(texture);
+    engine::Texture2D* texture = RedTexturedQuad();
     world_.Step();
     ExpectColor(PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f)), Expected(Color::Red()));
 
@@ -111,12 +118,7 @@ TEST_F(GlAssetCacheTest, DestroyedMeshDrawsNothingAndGivesBackItsGpuCopy) {
 }
 
 TEST_F(GlAssetCacheTest, DestroyedTextureDrawsAsNoTextureAndGivesBackItsGpuCopy) {
-    engine::Texture2D* texture = engine::Texture2D::Create(1, 1);
-    texture->SetPixel(0, 0, Color::Red());
-    texture->Apply();
-    GameObject* quad = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, 3.0f),
-                                 Color::White(), "Unlit/Texture");
-    quad->GetComponent<engine::MeshRenderer>()->sharedMaterial()->SetMainTexture(texture);
+    engine::Texture2D* texture = RedTexturedQuad();
     world_.Step();
     ExpectColor(PixelAt(Draw(), Vec3(0.0f, 0.0f, 3.0f)), Expected(Color::Red()));
     ASSERT_EQ(renderer_->cachedAssets().textures, 1u);
