@@ -174,7 +174,7 @@ void RunCharacterController::FixedUpdate() {
 }
 
 void RunCharacterController::UpdateStateFromSpeed(bool moving, bool stateChanged) {
-    const bool fast = speed > _ThresholdWalkSpeed;
+    const bool fast = speed > ThresholdWalkSpeed_;
     switch (CurrentState()) {
         case State::Running:
             if (moving && fast) {
@@ -295,7 +295,7 @@ void RunCharacterController::CheckFalling(bool& stateChanged) {
         if (!autoWalking) {
             SetCurrentState(State::Idling);
         } else {
-            SetCurrentState(speed > _ThresholdWalkSpeed ? State::Running : State::Walking);
+            SetCurrentState(speed > ThresholdWalkSpeed_ ? State::Running : State::Walking);
         }
         stateChanged = true;
     }
@@ -315,7 +315,7 @@ engine::Routine RunCharacterController::JumpRoutine() {
     for (;;) {
         if (IsGrounded()) {
             _jumpAcceleration = s_ZeroVector3;
-            SetCurrentState(speed > _ThresholdWalkSpeed ? State::Running : State::Walking);
+            SetCurrentState(speed > ThresholdWalkSpeed_ ? State::Running : State::Walking);
             co_return;
         }
         if (transform()->position().y < -20.0f) {
@@ -356,15 +356,15 @@ int RunCharacterController::DetectGroundEdge(const Vec3& origin, const Vec3& loo
 
 void RunCharacterController::AvoidFalling(bool& isNoGroundInFront) {
     engine::Transform* self = transform();
-    const Vec3 origin = self->TransformPoint(_SensorOriginOffset);
-    const Vec3 lookAt = self->TransformPoint(_SensorLookAtOffset);
+    const Vec3 origin = self->TransformPoint(SensorOriginOffset_);
+    const Vec3 lookAt = self->TransformPoint(SensorLookAtOffset_);
     const int front =
-        DetectGroundEdge(origin, lookAt, s_ZeroVector3, _SensorRaysPerDirection, true);
+        DetectGroundEdge(origin, lookAt, s_ZeroVector3, SensorRaysPerDirection_, true);
     isNoGroundInFront = front == 0;
-    const int left = DetectGroundEdge(origin, lookAt, {0.0f, -_SensorDeltaAngleY, 0.0f},
-                                      _SensorRaysPerDirection, true);
-    const int right = DetectGroundEdge(origin, lookAt, {0.0f, _SensorDeltaAngleY, 0.0f},
-                                       _SensorRaysPerDirection, true);
+    const int left = DetectGroundEdge(origin, lookAt, {0.0f, -SensorDeltaAngleY_, 0.0f},
+                                      SensorRaysPerDirection_, true);
+    const int right = DetectGroundEdge(origin, lookAt, {0.0f, SensorDeltaAngleY_, 0.0f},
+                                       SensorRaysPerDirection_, true);
     const RotateDirection direction = ChooseTurn(front, left, right, origin, lookAt);
     if (direction == RotateDirection::None) {
         AlignWithRoad();
@@ -407,9 +407,9 @@ RunCharacterController::RotateDirection RunCharacterController::ChooseTurn(int f
     // An edge is near: turn toward the side where the road reaches farther.
     if (left == right) {
         const int left90 =
-            DetectGroundEdge(origin, lookAt, {0.0f, -90.0f, 0.0f}, _SensorRaysPerDirection, true);
+            DetectGroundEdge(origin, lookAt, {0.0f, -90.0f, 0.0f}, SensorRaysPerDirection_, true);
         const int right90 =
-            DetectGroundEdge(origin, lookAt, {0.0f, 90.0f, 0.0f}, _SensorRaysPerDirection, true);
+            DetectGroundEdge(origin, lookAt, {0.0f, 90.0f, 0.0f}, SensorRaysPerDirection_, true);
         if (left90 == right90) {
             return RotateDirection::None;
         }

@@ -30,13 +30,13 @@ public:
     enum class DirectionControlMode : std::int32_t { KeepForward = 0, RotatingDirection = 1 };
     enum class RotateDirection : std::int32_t { None = 0, Left = 1, Right = 2 };
 
-    static constexpr float _ThresholdWalkSpeed = 3.0f;
+    static constexpr float ThresholdWalkSpeed_ = 3.0f;
     static constexpr float AnimatorConfig_WalkingSpeed = 2.0f;
     static constexpr float AnimatorConfig_RunningSpeed = 4.0f;
-    static constexpr engine::Vec3 _SensorOriginOffset{0.0f, 5.0f, 0.0f};
-    static constexpr engine::Vec3 _SensorLookAtOffset{0.0f, 0.0f, 5.0f};
-    static constexpr float _SensorDeltaAngleY = 10.0f;
-    static constexpr int _SensorRaysPerDirection = 5;
+    static constexpr engine::Vec3 SensorOriginOffset_{0.0f, 5.0f, 0.0f};
+    static constexpr engine::Vec3 SensorLookAtOffset_{0.0f, 0.0f, 5.0f};
+    static constexpr float SensorDeltaAngleY_ = 10.0f;
+    static constexpr int SensorRaysPerDirection_ = 5;
     static constexpr engine::Vec3 s_ZeroVector3{0.0f, 0.0f, 0.0f};
 
     // Walk forward on its own; otherwise only while the Up key is held.

@@ -98,7 +98,7 @@ void FollowerCharacterController::ComputeMotion(Vec3& motion, bool& moving) cons
 }
 
 void FollowerCharacterController::Animate(bool moving, float velocity) {
-    const bool fast = velocity > _ThresholdWalkSpeed;
+    const bool fast = velocity > ThresholdWalkSpeed_;
     switch (CurrentState()) {
         case State::Idling:
         case State::WalkingInPlace:

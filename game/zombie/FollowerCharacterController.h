@@ -22,7 +22,7 @@ namespace game {
 // of several prepared on it, so that copies of one template look different.
 class FollowerCharacterController : public RunCharacterAnimationController {
 public:
-    static constexpr float _ThresholdWalkSpeed = 3.2f;
+    static constexpr float ThresholdWalkSpeed_ = 3.2f;
     static constexpr float AnimatorConfig_WalkingSpeed = 2.0f;
     static constexpr float AnimatorConfig_RunningSpeed = 4.0f;
 
