@@ -2,8 +2,8 @@
 
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
-#include "engine/platform/PersistentStore.h"
 #include "engine/scene/StageLinter.h"
+#include "engine/store/PersistentStore.h"
 #include "game/GameComponents.h"
 
 #include <cstdio>

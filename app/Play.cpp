@@ -6,18 +6,19 @@
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/sdl/DeviceAudioOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputRecorder.h"
-#include "engine/input/SdlEventSource.h"
-#include "engine/platform/ContentFolder.h"
+#include "engine/input/sdl/SdlEventSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlWindow.h"
+#include "engine/store/ContentFolder.h"
 #include "game/core/EventManager.h"
 
 #include <chrono>
@@ -112,7 +113,7 @@ public:
     // Sound, the recorder and the window's events for the run. The recorder's source comes
     // first, so that each frame's line precedes the events pumped in that frame.
     void ConnectRun() {
-        runtime_->Module<engine::AudioModule>().UseDeviceOutput();
+        engine::UseDeviceAudio(runtime_->Module<engine::AudioModule>());
         if (!arguments_.record.empty()) {
             recorder_ = std::make_unique<engine::InputRecorder>(*runtime_);
         }

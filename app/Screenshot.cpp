@@ -4,11 +4,11 @@
 #include "app/Simulator.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
-#include "engine/platform/PersistentStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngCodec.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/store/PersistentStore.h"
 
 #include <cstdio>
 #include <fstream>

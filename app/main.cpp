@@ -2,7 +2,7 @@
 #include "app/DemoScene.h"
 #include "app/Play.h"
 #include "app/Screenshot.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,10 +1,10 @@
+#include "BulletCharacterBaseline.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/BulletCharacterBaseline.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Mesh.h"
 
 #include <benchmark/benchmark.h>
 

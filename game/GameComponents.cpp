@@ -15,7 +15,7 @@ namespace game {
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     engine::RegisterEngineComponents(registry);
     registry.RegisterModule("game", [](engine::ComponentRegistry& r) {
-        r.SetKnownTags(GameTags());
+        r.AddKnownTags(GameTags());
         RegisterRunCharacterAnimationController(r);
         RegisterRunCharacterController(r);
         RegisterCurvePart(r);

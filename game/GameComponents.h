@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/anim/AnimatorModule.h"
 #include "engine/core/Runtime.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 #include <algorithm>
 #include <utility>

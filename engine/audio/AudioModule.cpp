@@ -29,15 +29,6 @@ CaptureAudioOutput& AudioModule::CaptureOutput(int sampleRate) {
     return installed;
 }
 
-bool AudioModule::UseDeviceOutput(int sampleRate) {
-    std::unique_ptr<AudioOutput> device = OpenDeviceAudioOutput(sampleRate);
-    if (!device) {
-        return false;
-    }
-    SetOutput(std::move(device));
-    return true;
-}
-
 void AudioModule::Add(AudioSource* source) {
     source->moduleSlot_ = static_cast<int>(sources_.size());
     sources_.push_back(source);

@@ -32,10 +32,6 @@ public:
     void SetOutput(std::unique_ptr<AudioOutput> output);
     // Installs and returns a capture of everything mixed from now on (offline renders).
     CaptureAudioOutput& CaptureOutput(int sampleRate = kDefaultSampleRate);
-    // Sends sound to the platform's device; keeps the null output, with a log line, when none
-    // opens (the SDL_AUDIODRIVER environment variable picks SDL's driver). True if a device
-    // opened.
-    bool UseDeviceOutput(int sampleRate = kDefaultSampleRate);
 
     std::size_t liveCount() const { return sources_.size() - deadSlots_; }
 

@@ -44,8 +44,4 @@ private:
     std::vector<float> samples_;
 };
 
-// The platform's default sound device through SDL, mono float, fed by queueing. None (and a
-// log line) when SDL finds no device; having no device is never an error.
-std::unique_ptr<AudioOutput> OpenDeviceAudioOutput(int sampleRate);
-
 }  // namespace engine

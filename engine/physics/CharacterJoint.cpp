@@ -2,7 +2,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/World.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 namespace engine {
 

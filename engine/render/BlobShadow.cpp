@@ -1,6 +1,6 @@
 #include "engine/render/BlobShadow.h"
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 namespace engine {
 

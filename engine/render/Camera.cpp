@@ -1,9 +1,9 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/RenderModel.h"
 #include "engine/render/Screen.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

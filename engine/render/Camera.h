@@ -5,8 +5,8 @@
 #include "engine/math/Bounds.h"
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
+#include "engine/math/Rect.h"
 #include "engine/render/Ray.h"
-#include "engine/render/Rect.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "engine/render/Font.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/ContentFolder.h"
+#include "engine/store/ContentFolder.h"
 
 #include <stb_truetype.h>
 

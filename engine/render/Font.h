@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Math.h"
-#include "engine/render/Rect.h"
+#include "engine/math/Rect.h"
 
 #include <cstdint>
 #include <filesystem>

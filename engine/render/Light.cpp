@@ -1,7 +1,7 @@
 #include "engine/render/Light.h"
 
 #include "engine/core/Transform.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/render/MeshFilter.h"
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/MeshFilter.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 

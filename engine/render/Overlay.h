@@ -2,8 +2,8 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/math/Color.h"
+#include "engine/math/Rect.h"
 #include "engine/render/Font.h"
-#include "engine/render/Rect.h"
 
 #include <span>
 #include <string>

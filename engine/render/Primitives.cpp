@@ -1,8 +1,8 @@
 #include "engine/render/Primitives.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 

@@ -1,8 +1,8 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Material.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/Rect.h"
+#include "engine/math/Rect.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>

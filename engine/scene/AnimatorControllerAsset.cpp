@@ -1,8 +1,8 @@
 #include "engine/scene/AnimatorControllerAsset.h"
 
 #include "engine/anim/AnimatorController.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/scene/AssetReading.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/JsonReader.h"
 
 #include <array>

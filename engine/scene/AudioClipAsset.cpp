@@ -2,8 +2,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SoundRecipe.h"
-#include "engine/platform/ContentFolder.h"
 #include "engine/scene/AssetReading.h"
+#include "engine/store/ContentFolder.h"
 
 #include <fstream>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/scene/MeshAsset.h"
 
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/render/Primitives.h"
 #include "engine/scene/AssetReading.h"
 

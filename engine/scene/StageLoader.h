@@ -2,7 +2,7 @@
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/scene/Diagnostic.h"
 #include "engine/scene/StageSettings.h"
 

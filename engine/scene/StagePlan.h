@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/scene/Diagnostic.h"
 #include "engine/scene/StageSettings.h"
 

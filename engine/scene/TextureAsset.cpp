@@ -1,8 +1,8 @@
 #include "engine/scene/TextureAsset.h"
 
-#include "engine/platform/ContentFolder.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/AssetReading.h"
+#include "engine/store/ContentFolder.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "game/core/CoinManager.h"
 
-#include "engine/platform/PersistentStore.h"
+#include "engine/store/PersistentStore.h"
 
 #include <algorithm>
 #include <climits>

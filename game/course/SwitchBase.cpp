@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/tween/Tween.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputRecorder.h"
-#include "engine/platform/PersistentStore.h"
+#include "engine/store/PersistentStore.h"
 #include "game/core/EventManager.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"

@@ -1,8 +1,8 @@
 #include "support/TestContext.h"
 
 #include "engine/core/Time.h"
-#include "engine/platform/PersistentStore.h"
 #include "engine/render/Screen.h"
+#include "engine/store/PersistentStore.h"
 
 namespace testing_support {
 

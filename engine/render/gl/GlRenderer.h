@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/math/Color.h"
-#include "engine/render/Rect.h"
+#include "engine/math/Rect.h"
 #include "engine/render/RenderStats.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "engine/render/gl/MeshCache.h"
 
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 
 namespace engine::gl {
 namespace {

@@ -2,8 +2,8 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
+#include "engine/scene/EngineComponents.h"
 #include "engine/scene/StageLoader.h"
-#include "game/GameComponents.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 
 class AnimatorMotionStageTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::RegisterGameComponents(); }
+    void SetUp() override { engine::RegisterEngineComponents(); }
 
     testing_support::TestContext context;
 };

@@ -2,6 +2,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/sdl/DeviceAudioOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "support/TestContext.h"
@@ -146,7 +147,7 @@ private:
 TEST_F(AudioMixerTest, NoSoundDeviceKeepsTheNullOutputWithoutAnError) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     AudioModule& audio = context.runtime().Module<AudioModule>();
-    EXPECT_FALSE(audio.UseDeviceOutput());
+    EXPECT_FALSE(engine::UseDeviceAudio(audio));
     EXPECT_FALSE(audio.output().wantsSamples());
     for (const auto& line : context.log().lines()) {
         EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
@@ -160,7 +161,7 @@ TEST_F(AudioMixerTest, NoSoundDeviceKeepsTheNullOutputWithoutAnError) {
 TEST_F(AudioMixerTest, TheDummySoundDriverOpensAsADevice) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     AudioModule& audio = context.runtime().Module<AudioModule>();
-    ASSERT_TRUE(audio.UseDeviceOutput(8000));
+    ASSERT_TRUE(engine::UseDeviceAudio(audio, 8000));
     EXPECT_TRUE(audio.output().wantsSamples());
     EXPECT_EQ(audio.output().sampleRate(), 8000);
     auto* source = engine::GameObject::Create("speaker")->AddComponent<AudioSource>();

@@ -1,4 +1,4 @@
-#include "engine/input/SdlEventSource.h"
+#include "engine/input/sdl/SdlEventSource.h"
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/render/Mesh.h"
 #include "support/Recorder.h"
 
 #include <string>

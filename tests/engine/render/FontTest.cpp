@@ -1,5 +1,5 @@
-#include "engine/platform/ContentFolder.h"
 #include "engine/render/Font.h"
+#include "engine/store/ContentFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,20 @@
 #include "SceneTestTypes.h"
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/anim/Animator.h"
+#include "engine/reflect/ComponentRegistry.h"
+#include "engine/scene/EngineComponents.h"
 #include "engine/scene/JsonReader.h"
-#include "game/GameComponents.h"
 
 namespace scene_tests {
 
 testing_support::Journal* StageRecorder::journal = nullptr;
 
 void RegisterSceneTestTypes() {
-    game::RegisterGameComponents();
-    engine::ComponentRegistry::Global().RegisterModule("scene tests", [](auto& registry) {
+    engine::ComponentRegistry& global = engine::ComponentRegistry::Global();
+    engine::RegisterEngineComponents(global);
+    global.RegisterModule("scene tests", [](auto& registry) {
+        registry.AddKnownTags({"Untagged", "MainCamera", "Player", "StageItem"});
+        registry.template Add<Puppet>("Puppet").template Requires<engine::Animator>();
         registry.template AddEnum<Mood>(
             "Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy}});
         registry.template AddAssetKind<NoteAsset>("Note", [](engine::JsonReader& entry) {

@@ -91,6 +91,9 @@ public:
 // A component type nobody registers.
 class Unregistered : public engine::Component {};
 
+// Registered as needing an Animator beside it.
+class Puppet : public engine::Component {};
+
 // Registers the game's and the test types in the global registry (once).
 void RegisterSceneTestTypes();
 

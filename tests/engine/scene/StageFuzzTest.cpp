@@ -1,75 +1,10 @@
+#include "engine/scene/StageFuzzTest.h"
+
 #include "SceneTestTypes.h"
-#include "engine/scene/JsonReader.h"
-#include "engine/scene/StageLinter.h"
-#include "engine/scene/StageLoader.h"
-#include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
-
-namespace {
-
-std::string ReadFile(const std::filesystem::path& file) {
-    std::string text;
-    std::vector<engine::Diagnostic> diagnostics;
-    EXPECT_TRUE(engine::ReadStageFile(file, text, diagnostics)) << file;
-    return text;
-}
-
-void CollectPointers(const engine::Json& value, const std::string& path,
-                     std::vector<std::string>& out) {
-    out.push_back(path);
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.items()) {
-            CollectPointers(member, path + "/" + key, out);
-        }
-    } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            CollectPointers(value[i], path + "/" + std::to_string(i), out);
-        }
-    }
-}
-
-class StageFuzzTest : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override {
-        scene_tests::RegisterSceneTestTypes();
-        const std::filesystem::path here = std::filesystem::path(__FILE__).parent_path();
-        seed = ReadFile(here / GetParam());
-        root = engine::Json::parse(seed, nullptr, true, true);
-        CollectPointers(root, "", pointers);
-    }
-
-    // Loads and lints; a stage that loads is played for a frame and cleared away.
-    engine::StageLoadResult Feed(const std::string& text) {
-        engine::LintStageText(text, "fuzz.stage");
-        engine::StageLoadResult result = engine::LoadStageFromText(text, "fuzz.stage");
-        objectsAfterLastLoad = context.runtime().ActiveScene().objectCount();
-        if (result.ok()) {
-            context.Step();
-        }
-        context.runtime().LoadEmptyScene("fuzz");
-        context.log().Clear();
-        return result;
-    }
-
-    // Whatever the input: the stage builds, or nothing of it does.
-    void ExpectBuiltOrReported(const engine::StageLoadResult& result) const {
-        if (!result.ok()) {
-            EXPECT_TRUE(result.roots.empty());
-            EXPECT_EQ(objectsAfterLastLoad, 0u) << result.Report();
-        }
-    }
-
-    testing_support::TestContext context;
-    std::size_t objectsAfterLastLoad = 0;
-    std::mt19937 random{20261222};
-    std::string seed;
-    engine::Json root;
-    std::vector<std::string> pointers;
-};
+namespace stage_fuzz {
 
 TEST_P(StageFuzzTest, TheSeedLoads) {
     engine::StageLoadResult result = Feed(seed);
@@ -145,12 +80,11 @@ TEST_P(StageFuzzTest, AStrayObjectIsReportedWhereItIs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, StageFuzzTest,
-                         ::testing::Values("field-kinds.stage.json",
-                                           "../../../content/stages/sample.stage.json"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return info.index == 0 ? std::string("FieldKinds")
-                                                    : std::string("Sample");
-                         });
+const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path();
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, StageFuzzTest,
+    ::testing::Values(Seed{kHere / "field-kinds.stage.json", scene_tests::RegisterSceneTestTypes}),
+    [](const ::testing::TestParamInfo<Seed>&) { return std::string("FieldKinds"); });
+
+}  // namespace stage_fuzz

@@ -1,8 +1,6 @@
 #include "SceneTestTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/StageLinter.h"
-#include "game/GameComponents.h"
-#include "game/runner/RunCharacterAnimationController.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "a required field is left empty"},
         LintCase{"MissingCompanion",
                  R"({"templates": [{"name": "T", "components": [
-                     {"type": "RunCharacterAnimationController"}]}]})",
-                 "/templates/0/components/0", "RunCharacterAnimationController", "",
-                 "requires Animator on the same object"},
+                     {"type": "Puppet"}]}]})",
+                 "/templates/0/components/0", "Puppet", "", "requires Animator on the same object"},
         LintCase{"UnknownTag", R"({"objects": [{"name": "A", "tag": "Hero"}]})", "/objects/0/tag",
                  "", "", "tag 'Hero' is not one of the game's tags"},
         LintCase{"AnimatorContentItIgnores",
@@ -67,15 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "transitions": [{"from": "Idle", "to": "Jump"}]}]})",
                  "/assets/0/transitions/0/to", "", "", "no state 'Jump'"}),
     [](const ::testing::TestParamInfo<LintCase>& info) { return info.param.name; });
-
-TEST(StageLinter, ShippedSampleStageIsClean) {
-    scene_tests::RegisterSceneTestTypes();
-    const auto file =
-        std::filesystem::path(__FILE__).parent_path() / "../../../content/stages/sample.stage.json";
-    LintReport report = engine::LintStage(file);
-    EXPECT_TRUE(report.diagnostics.empty()) << report.Format();
-    EXPECT_NE(report.Format().find("0 error(s), 0 warning(s)"), std::string::npos);
-}
 
 TEST(StageLinter, LoadingErrorsAreErrors) {
     scene_tests::RegisterSceneTestTypes();

@@ -4,7 +4,6 @@
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/StageLoader.h"
 #include "engine/scene/StageTemplates.h"
-#include "game/runner/RunCharacterAnimationController.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -307,32 +306,6 @@ TEST_F(StageLoaderTest, HooksRunAfterTheWholeTreeExistsParentsFirstComponentsInO
     EXPECT_EQ(firstFrame,
               (std::vector<std::string>{"p1.Start", "p2.Start", "c.Start", "q.Start", "p1.Update",
                                         "p2.Update", "c.Update", "q.Update"}));
-}
-
-TEST_F(StageLoaderTest, ShippedSampleStageLoadsAndPlays) {
-    const auto file =
-        std::filesystem::path(__FILE__).parent_path() / "../../../content/stages/sample.stage.json";
-    StageLoadResult result = engine::LoadStage(file);
-    ASSERT_TRUE(result.ok()) << result.Report();
-    GameObject* runner = GameObject::Find("Runner");
-    ASSERT_NE(runner, nullptr);
-    auto* character = runner->GetComponent<game::RunCharacterAnimationController>();
-    ASSERT_NE(character, nullptr);
-    EXPECT_FLOAT_EQ(character->speed, 4.0f);
-    auto* animator = runner->GetComponent<engine::Animator>();
-    ASSERT_NE(animator, nullptr);
-    ASSERT_NE(animator->controller(), nullptr);
-    EXPECT_EQ(animator->controller()->name(), "Character");
-
-    character->SetCurrentState(game::RunCharacterAnimationController::State::Running);
-    context.Step(2);
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Run"));
-
-    GameObject* follower = result.FindTemplate("Follower");
-    ASSERT_NE(follower, nullptr);
-    GameObject* copy = engine::Instantiate(*follower, nullptr, {1, 0, 2}, engine::math::Identity());
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->GetComponent<engine::Animator>()->controller(), animator->controller());
 }
 
 TEST_F(StageLoaderTest, UnreadableFileIsAnError) {

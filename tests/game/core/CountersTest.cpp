@@ -1,5 +1,5 @@
 #include "engine/core/Event.h"
-#include "engine/platform/PersistentStore.h"
+#include "engine/store/PersistentStore.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
 #include "support/ChildProcess.h"

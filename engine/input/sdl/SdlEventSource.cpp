@@ -1,4 +1,4 @@
-#include "engine/input/SdlEventSource.h"
+#include "engine/input/sdl/SdlEventSource.h"
 
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"

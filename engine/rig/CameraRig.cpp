@@ -1,8 +1,8 @@
-#include "engine/platform/CameraRig.h"
+#include "engine/rig/CameraRig.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "engine/platform/RoadMesh.h"
+#include "engine/path/RoadMesh.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/platform/Path.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/path/Path.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <vector>
 

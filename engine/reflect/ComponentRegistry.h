@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Color.h"
-#include "engine/scene/FieldValue.h"
+#include "engine/reflect/FieldValue.h"
 
 #include <functional>
 #include <map>
@@ -468,8 +468,8 @@ public:
     // Some registered type is in the category.
     bool HasCategory(std::string_view category) const;
 
-    // The tags objects may carry; empty means any.
-    void SetKnownTags(std::vector<std::string> tags) { knownTags_ = std::move(tags); }
+    // The tags objects may carry; empty means any. Modules add theirs to the list.
+    void AddKnownTags(const std::vector<std::string>& tags);
     const std::vector<std::string>& knownTags() const { return knownTags_; }
 
 private:

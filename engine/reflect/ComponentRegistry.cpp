@@ -1,4 +1,4 @@
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 #include <algorithm>
 
@@ -239,6 +239,14 @@ std::string ComponentRegistry::NameOf(std::type_index type) const {
 bool ComponentRegistry::HasCategory(std::string_view category) const {
     return std::any_of(types_.begin(), types_.end(),
                        [category](const auto& type) { return type->InCategory(category); });
+}
+
+void ComponentRegistry::AddKnownTags(const std::vector<std::string>& tags) {
+    for (const std::string& tag : tags) {
+        if (std::find(knownTags_.begin(), knownTags_.end(), tag) == knownTags_.end()) {
+            knownTags_.push_back(tag);
+        }
+    }
 }
 
 }  // namespace engine

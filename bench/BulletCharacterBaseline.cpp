@@ -1,4 +1,4 @@
-#include "engine/physics/BulletCharacterBaseline.h"
+#include "BulletCharacterBaseline.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/World.h"

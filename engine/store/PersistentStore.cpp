@@ -1,4 +1,4 @@
-#include "engine/platform/PersistentStore.h"
+#include "engine/store/PersistentStore.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioOutput.h"
+#include "engine/audio/sdl/DeviceAudioOutput.h"
 
 #include "engine/core/Log.h"
 
@@ -57,6 +57,15 @@ std::unique_ptr<AudioOutput> OpenDeviceAudioOutput(int sampleRate) {
     }
     SDL_PauseAudioDevice(device, 0);
     return std::make_unique<DeviceAudioOutput>(device, sampleRate);
+}
+
+bool UseDeviceAudio(AudioModule& audio, int sampleRate) {
+    std::unique_ptr<AudioOutput> device = OpenDeviceAudioOutput(sampleRate);
+    if (!device) {
+        return false;
+    }
+    audio.SetOutput(std::move(device));
+    return true;
 }
 
 }  // namespace engine

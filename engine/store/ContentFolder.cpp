@@ -1,4 +1,4 @@
-#include "engine/platform/ContentFolder.h"
+#include "engine/store/ContentFolder.h"
 
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>

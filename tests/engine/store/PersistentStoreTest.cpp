@@ -1,4 +1,4 @@
-#include "engine/platform/PersistentStore.h"
+#include "engine/store/PersistentStore.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 #include "support/ChildProcess.h"
 
 namespace engine {

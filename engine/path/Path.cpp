@@ -1,7 +1,7 @@
-#include "engine/platform/Path.h"
+#include "engine/path/Path.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SceneTestTypes.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/scene/SceneTestTypes.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "engine/core/GameObject.h"
-#include "engine/platform/CameraRig.h"
 #include "engine/render/Camera.h"
+#include "engine/rig/CameraRig.h"
 #include "support/Expect.h"
 #include "support/TestContext.h"
 

@@ -1,4 +1,4 @@
-#include "engine/platform/DataFolder.h"
+#include "engine/store/DataFolder.h"
 
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>

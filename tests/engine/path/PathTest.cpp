@@ -1,5 +1,5 @@
 #include "engine/core/GameObject.h"
-#include "engine/platform/Path.h"
+#include "engine/path/Path.h"
 #include "support/Expect.h"
 #include "support/TestContext.h"
 
