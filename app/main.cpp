@@ -6,9 +6,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <exception>
 #include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App cli{
         "Runner: a casual 3D runner game. Without a sub-command it plays the first stage in a "
         "window, or, with no display, runs it headless with the autoplay pilot."};
@@ -98,4 +102,18 @@ int main(int argc, char** argv) {
     }
     // The play command, also without a sub-command: the game itself.
     return app::RunPlay(play, !dataDir.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Anything that escapes a command is a fault of ours; say what it was instead of aborting.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "runner: internal error: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "runner: internal error\n");
+    }
+    return 2;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ cmake ninja-build pkg-config git clang-format
+  g++ cmake ninja-build pkg-config git clang-format clang-tidy
   # engine libraries
   libglm-dev libbullet-dev libsdl2-dev libepoxy-dev nlohmann-json3-dev
   libsqlite3-dev libpng-dev libfmt-dev libstb-dev fonts-dejavu-core

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a Release build and an
-# address + undefined-behaviour sanitizer build. Prints ctest's summary for each.
+# address + undefined-behaviour sanitizer build. Prints ctest's summary for each, then runs the
+# static checks (formatting, clang-tidy) on our code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,4 +13,5 @@ for preset in release asan; do
   cmake --build --preset "${preset}" -j "${jobs}"
   ctest --preset "${preset}" -j "${jobs}" || status=1
 done
+bash scripts/check.sh || status=1
 exit "${status}"

@@ -83,7 +83,7 @@ std::span<const int> Mesh::GetTriangles(int subMesh) const {
         return {};
     }
     const std::size_t start = subMeshStarts_[static_cast<std::size_t>(subMesh)];
-    const std::size_t end = static_cast<std::size_t>(subMesh + 1) < subMeshStarts_.size()
+    const std::size_t end = static_cast<std::size_t>(subMesh) + 1 < subMeshStarts_.size()
                                 ? subMeshStarts_[static_cast<std::size_t>(subMesh) + 1]
                                 : triangles_.size();
     return std::span<const int>(triangles_).subspan(start, end - start);

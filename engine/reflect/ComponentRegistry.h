@@ -501,6 +501,7 @@ void ComponentRegistry::AddEnum(std::string name,
                                 const std::vector<std::pair<std::string, E>>& entries) {
     static_assert(std::is_enum_v<E>);
     std::vector<std::pair<std::string, int>> values;
+    values.reserve(entries.size());
     for (const auto& [valueName, value] : entries) {
         values.emplace_back(valueName, static_cast<int>(value));
     }

@@ -85,7 +85,7 @@ void Revolve(Builder& builder, const std::vector<Ring>& rings, int segments) {
             const int a = first + static_cast<int>(r) * stride + s;
             const int b = a + stride;
             const Vec3 outward = builder.normals[static_cast<std::size_t>(a)] +
-                                 builder.normals[static_cast<std::size_t>(b + 1)];
+                                 builder.normals[static_cast<std::size_t>(b) + 1];
             builder.Quad(a, b, b + 1, a + 1, outward);
         }
     }

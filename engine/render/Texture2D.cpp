@@ -105,7 +105,9 @@ void Texture2D::SetPixels(const std::vector<Color>& colors) {
     }
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
-            SetPixel(x, y, colors[static_cast<std::size_t>(y * width_ + x)]);
+            SetPixel(x, y,
+                     colors[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                            static_cast<std::size_t>(x)]);
         }
     }
 }

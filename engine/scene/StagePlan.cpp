@@ -2,6 +2,8 @@
 
 #include "engine/scene/JsonReader.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 namespace engine {
@@ -657,8 +659,8 @@ private:
                 return -1;
             }
             if (matches > 1) {
-                at.Error("ambiguous reference '" + path + "': " + std::to_string(matches) +
-                         " objects named '" + std::string(segment) + "'" + under);
+                at.Error(fmt::format("ambiguous reference '{}': {} objects named '{}'{}", path,
+                                     matches, segment, under));
                 return -1;
             }
             walked += (walked.empty() ? "" : "/") + std::string(segment);

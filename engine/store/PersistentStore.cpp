@@ -252,7 +252,7 @@ std::unique_ptr<PersistentStore> PersistentStore::InMemory() {
     return std::unique_ptr<PersistentStore>(new PersistentStore({}));
 }
 
-std::unique_ptr<PersistentStore> PersistentStore::Open(std::filesystem::path file) {
+std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::path& file) {
     std::string reason;
     try {
         std::unique_ptr<PersistentStore> store(new PersistentStore(file));

@@ -35,7 +35,7 @@ public:
     static void CloseCurrent();
 
     // The store kept in `file`, created if absent; never null (see the class comment).
-    static std::unique_ptr<PersistentStore> Open(std::filesystem::path file);
+    static std::unique_ptr<PersistentStore> Open(const std::filesystem::path& file);
     // A store with no file: Save succeeds and keeps values only as long as the store lives.
     static std::unique_ptr<PersistentStore> InMemory();
 
