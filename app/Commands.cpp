@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/DataFolderClaim.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "engine/scene/StageLinter.h"
@@ -22,7 +23,14 @@ int Fail(const std::string& message) {
 
 int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
     // A designer's run must not spend or earn the player's saved coins.
-    if (!keepCoins) {
+    std::unique_ptr<engine::DataFolderLock> claim;
+    if (keepCoins) {
+        std::string error;
+        claim = ClaimDataFolder(error);
+        if (!claim) {
+            return Fail(error);
+        }
+    } else {
         engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
     }
     SimulationOptions options;

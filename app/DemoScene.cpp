@@ -1,5 +1,7 @@
 #include "app/DemoScene.h"
 
+#include "app/DataFolderClaim.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
@@ -114,6 +116,12 @@ private:
 
 int RunDemo(const std::filesystem::path& dataFolder) {
     engine::SetDataFolder(dataFolder);
+    std::string claimError;
+    const auto claim = ClaimDataFolder(claimError);
+    if (!claim) {
+        Log::Error("demo: " + claimError);
+        return 1;
+    }
     const int coinsBefore = [] {
         engine::Runtime runtime;
         return game::CoinManager::Instance()->CurrentCoin();
@@ -137,10 +145,18 @@ int RunDemo(const std::filesystem::path& dataFolder) {
         Log::Format("demo: {0} frames, {1:.2f}s of game time", engine::Time::frameCount(),
                     engine::Time::time());
     }
-    // The runtime's shutdown destroyed the coin service, which saved the count.
-    const int saved = engine::PersistentStore::Current().GetInt(game::CoinManager::PREFS_KEY_COIN);
-    Log::Format("demo: coins saved in {0}: {1} (earned {2} this run)",
-                engine::PersistentStore::Current().file().string(), saved, saved - coinsBefore);
+    // The runtime's shutdown destroyed the coin service, which saved the count; what it could not
+    // save is still pending, so a second Save tells whether the coins reached the file.
+    engine::PersistentStore& store = engine::PersistentStore::Current();
+    const int coins = store.GetInt(game::CoinManager::PREFS_KEY_COIN);
+    if (!store.Save()) {
+        Log::Error(Log::Compose("demo: coins NOT saved ({0}); {1} coins this run are lost",
+                                store.CanSave() ? "the save failed" : store.SavingOffReason(),
+                                coins - coinsBefore));
+        return 1;
+    }
+    Log::Format("demo: coins saved in {0}: {1} (earned {2} this run)", store.file().string(), coins,
+                coins - coinsBefore);
     return finished ? 0 : 1;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Play.h"
 
 #include "app/Commands.h"
+#include "app/DataFolderClaim.h"
 #include "app/FramePacer.h"
 #include "app/Hud.h"
 #include "app/ScreenSize.h"
@@ -252,14 +253,20 @@ int RunPlay(const PlayArguments& arguments, bool keepCoins) {
         return SimulateInstead(arguments, "no display (DISPLAY and WAYLAND_DISPLAY are unset)",
                                keepCoins);
     }
-    auto game = std::make_unique<WindowGame>(arguments, screen);
     std::string error;
+    auto claim = ClaimDataFolder(error);
+    if (!claim) {
+        return Fail(error);
+    }
+    auto game = std::make_unique<WindowGame>(arguments, screen);
     if (!game->StartRun(error)) {
         return Fail(error);
     }
     if (!game->OpenWindow(error)) {
-        // The simulation makes a runtime of its own; only one may exist.
+        // The simulation makes a runtime of its own, and claims the folder itself if it keeps
+        // coins; only one of each may exist.
         game.reset();
+        claim.reset();
         return SimulateInstead(arguments, "cannot open a window (" + error + ")", keepCoins);
     }
     game->ConnectRun();

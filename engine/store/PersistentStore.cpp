@@ -105,20 +105,21 @@ void RollBack(sqlite3* db) {
     sqlite3_finalize(statement);
 }
 
-// Errors that say nothing against the file itself: moving it aside would hide the player's
-// data over a passing lock or a full disk.
-bool FileAtFault(int code) {
+// Only these say the file itself is damaged. Anything else (a lock, a full disk, permissions, a
+// read-only file) passes or can be mended, and moving the file aside would hide the player's data.
+bool FileIsCorrupt(int code) {
     switch (code & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-        case SQLITE_IOERR:
-        case SQLITE_INTERRUPT:
-            return false;
-        default:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
             return true;
+        default:
+            return false;
     }
+}
+
+// What a failure is, for the log: SQLite's name of the code and its message.
+std::string Describe(const SqlError& failure) {
+    return fmt::format("{} ({})", failure.what(), sqlite3_errstr(failure.code()));
 }
 
 void CheckIntact(sqlite3* db) {
@@ -211,12 +212,6 @@ fs::path MoveAside(const fs::path& file, std::error_code& error) {
     }
 }
 
-std::unique_ptr<PersistentStore> MemoryInstead(const fs::path& file, std::string_view why) {
-    Log::Warning(fmt::format("PersistentStore: cannot use {} ({}); keeping values in memory only",
-                             file.string(), why));
-    return PersistentStore::InMemory();
-}
-
 std::unique_ptr<PersistentStore>& CurrentSlot() {
     static std::unique_ptr<PersistentStore> current;
     return current;
@@ -252,6 +247,39 @@ std::unique_ptr<PersistentStore> PersistentStore::InMemory() {
     return std::unique_ptr<PersistentStore>(new PersistentStore({}));
 }
 
+// A store without its file: values in memory, saving off.
+std::unique_ptr<PersistentStore> PersistentStore::MemoryInstead(const fs::path& file,
+                                                                const std::string& why) {
+    Log::Warning(
+        fmt::format("PersistentStore: cannot use {}: {}; the file is left as it is, "
+                    "values are kept in memory only and saving is off",
+                    file.string(), why));
+    std::unique_ptr<PersistentStore> store = InMemory();
+    store->savingOff_ = why;
+    return store;
+}
+
+// The file as it is, for reading only; null when even that fails.
+std::unique_ptr<PersistentStore> PersistentStore::ReadOnlyInstead(const fs::path& file,
+                                                                  const std::string& why) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<PersistentStore> store(new PersistentStore(file));
+        store->AttachReadOnly();
+        store->savingOff_ = why;
+        Log::Warning(
+            fmt::format("PersistentStore: {} cannot be written: {}; its values are "
+                        "read and saving is off",
+                        file.string(), why));
+        return store;
+    } catch (const SqlError&) {
+        return nullptr;
+    }
+}
+
 std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::path& file) {
     std::string reason;
     try {
@@ -259,15 +287,16 @@ std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::pa
         store->Attach();
         return store;
     } catch (const SqlError& failure) {
-        if (!FileAtFault(failure.code())) {
-            return MemoryInstead(file, failure.what());
+        if (!FileIsCorrupt(failure.code())) {
+            const std::string why = Describe(failure);
+            if (auto readOnly = ReadOnlyInstead(file, why)) {
+                return readOnly;
+            }
+            return MemoryInstead(file, why);
         }
         reason = failure.what();
     }
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error))) {
-        return MemoryInstead(file, reason);
-    }
     fs::path moved = MoveAside(file, error);
     if (moved.empty()) {
         return MemoryInstead(
@@ -282,7 +311,7 @@ std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::pa
         store->Attach();
         return store;
     } catch (const SqlError& fresh) {
-        return MemoryInstead(file, fresh.what());
+        return MemoryInstead(file, Describe(fresh));
     }
 }
 
@@ -311,6 +340,21 @@ void PersistentStore::Attach() {
         Run(raw, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)");
     }
     Load();
+}
+
+void PersistentStore::AttachReadOnly() {
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open_v2(file_.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    db_.reset(raw);
+    Check(raw, code);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    CheckIntact(raw);
+    if (HasPrefsTable(raw)) {
+        Load();
+    }
+    // Rows the store could not read stay in the file: nothing is written.
+    dirty_.clear();
+    db_.reset();
 }
 
 void PersistentStore::Load() {
@@ -388,6 +432,13 @@ void PersistentStore::DeleteAll() {
 bool PersistentStore::Save() noexcept {
     if (!cleared_ && dirty_.empty()) {
         return true;
+    }
+    if (!savingOff_.empty()) {
+        if (!savingOffLogged_) {
+            savingOffLogged_ = true;
+            Log::Error(fmt::format("PersistentStore: not saved, saving is off ({})", savingOff_));
+        }
+        return false;
     }
     if (db_) {
         try {

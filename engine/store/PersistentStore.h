@@ -19,9 +19,14 @@ namespace engine {
 // nothing reaches the file until Save. Each value keeps its kind: reading it with another kind's
 // getter returns that getter's fallback, never a conversion. An absent key reads as the fallback.
 //
-// Opening never fails and never throws. A file that cannot be opened or is corrupt is logged,
-// renamed to "<name>.corrupt-<N>" (a free N, so earlier copies are kept) and replaced by a fresh
-// empty file; if no file can be created the store keeps its values in memory only.
+// Opening never fails and never throws. Only a file that is not a database or fails its
+// integrity check is logged, renamed to "<name>.corrupt-<N>" (a free N, so earlier copies are
+// kept) and replaced by a fresh empty file. Any other failure (busy, locked, read-only, no
+// permission, I/O) is logged as what it is and leaves the file in place: a read-only file is
+// still read, so its values stay readable; otherwise the store starts empty in memory. Either
+// way saving is off (CanSave() is false) and every Save with changes returns false.
+//
+// One data folder belongs to one running game: see DataFolderLock.
 //
 // A store is used from one thread at a time.
 class PersistentStore {
@@ -36,7 +41,8 @@ public:
 
     // The store kept in `file`, created if absent; never null (see the class comment).
     static std::unique_ptr<PersistentStore> Open(const std::filesystem::path& file);
-    // A store with no file: Save succeeds and keeps values only as long as the store lives.
+    // A store with no file by choice (designer runs, tests): Save succeeds and keeps values only
+    // as long as the store lives.
     static std::unique_ptr<PersistentStore> InMemory();
 
     // Drops unsaved changes.
@@ -58,8 +64,13 @@ public:
 
     // Writes every change since the last successful Save in one transaction, so a crash leaves
     // the file with either all of them or none. On failure the file is unchanged, the error is
-    // logged, the changes stay pending for the next Save, and false is returned.
+    // logged, the changes stay pending for the next Save, and false is returned. With saving
+    // off, a Save with changes returns false (logged the first time).
     bool Save() noexcept;
+
+    // False when the store could not use its file for writing; SavingOffReason() says why.
+    bool CanSave() const { return savingOff_.empty(); }
+    const std::string& SavingOffReason() const { return savingOff_; }
 
     // The backing file; empty when the store lives in memory only.
     const std::filesystem::path& file() const { return file_; }
@@ -71,7 +82,13 @@ private:
     };
 
     explicit PersistentStore(std::filesystem::path file);
+    // Throws on failure (the caller discards the store then).
     void Attach();
+    void AttachReadOnly();
+    static std::unique_ptr<PersistentStore> MemoryInstead(const std::filesystem::path& file,
+                                                          const std::string& why);
+    static std::unique_ptr<PersistentStore> ReadOnlyInstead(const std::filesystem::path& file,
+                                                            const std::string& why);
     void Load();
     void WriteChanges();
     template <class T>
@@ -85,6 +102,8 @@ private:
     std::set<std::string, std::less<>> dirty_;
     // DeleteAll was called since the last Save: the file's table is emptied first.
     bool cleared_ = false;
+    std::string savingOff_;
+    bool savingOffLogged_ = false;
 };
 
 }  // namespace engine

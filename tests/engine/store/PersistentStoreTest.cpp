@@ -442,13 +442,92 @@ TEST_F(PersistentStoreFile, UncreatableFileFallsBackToMemory) {
 
     LogCapture log;
     auto store = PersistentStore::Open(file);
-    EXPECT_TRUE(Logged(log, LogLevel::Warning, {file.string()}));
+    EXPECT_TRUE(Logged(log, LogLevel::Warning, {file.string(), "saving is off"}));
     EXPECT_TRUE(store->file().empty());
+    EXPECT_FALSE(store->CanSave());
     store->SetInt(kCoinKey, 5);
-    EXPECT_TRUE(store->Save());
+    EXPECT_FALSE(store->Save()) << "nothing was saved, so the save must not report success";
+    EXPECT_FALSE(store->Save()) << "the changes stay pending";
+    EXPECT_TRUE(Logged(log, LogLevel::Error, {"not saved, saving is off"}));
     EXPECT_EQ(store->GetInt(kCoinKey), 5);
     EXPECT_EQ(ReadBytes(blocker), "x");
 }
+
+TEST_F(PersistentStoreFile, AStoreInMemoryByChoiceSaves) {
+    auto store = PersistentStore::InMemory();
+    EXPECT_TRUE(store->CanSave());
+    store->SetInt(kCoinKey, 5);
+    EXPECT_TRUE(store->Save());
+}
+
+// A file the game may not write is the player's data all the same: never moved aside, and read
+// where the system lets it be read. Checked as an unprivileged user, since permissions do not
+// bind root.
+struct UnwritableCase {
+    const char* name;
+    fs::perms filePermissions;
+    bool readable;
+};
+
+constexpr const char* kUnwritableVariable = "RUNNER_STORE_UNWRITABLE";
+constexpr uid_t kNobody = 65534;
+
+// Runs only as the child of UnwritableStore: opens the store as an unprivileged user.
+TEST(PersistentStoreUnwritableChild, OpensTheStore) {
+    const char* setting = std::getenv(kUnwritableVariable);
+    if (setting == nullptr) {
+        GTEST_SKIP() << "runs only as the child of PersistentStoreUnwritable";
+    }
+    const std::string value = setting;
+    const fs::path file = value.substr(2);
+    const bool readable = value[0] == '1';
+    if (geteuid() == 0) {
+        ASSERT_EQ(setgid(kNobody), 0);
+        ASSERT_EQ(setuid(kNobody), 0);
+    }
+    LogCapture log;
+    auto store = PersistentStore::Open(file);
+    EXPECT_FALSE(store->CanSave());
+    EXPECT_TRUE(Logged(log, LogLevel::Warning, {file.string(), "saving is off"}));
+    EXPECT_FALSE(Logged(log, LogLevel::Warning, {"moved it to"}));
+    EXPECT_EQ(store->GetInt(kCoinKey, -1), readable ? 41 : -1);
+    store->SetInt(kCoinKey, 42);
+    EXPECT_FALSE(store->Save());
+}
+
+class PersistentStoreUnwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(PersistentStoreUnwritable, IsLeftInPlaceAndSavingIsOff) {
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    {
+        auto store = PersistentStore::Open(file);
+        store->SetInt(kCoinKey, 41);
+        ASSERT_TRUE(store->Save());
+    }
+    const std::string before = ReadBytes(file);
+    fs::permissions(folder.path(), fs::perms::all);
+    fs::permissions(file, GetParam().filePermissions);
+    ScopedEnv shardIndex("GTEST_SHARD_INDEX", nullptr);
+    ScopedEnv shardCount("GTEST_TOTAL_SHARDS", nullptr);
+    const std::string setting = std::string(GetParam().readable ? "1" : "0") + ":" + file.string();
+    EXPECT_EQ(testing_support::RunTestInChildProcess("PersistentStoreUnwritableChild.*",
+                                                     kUnwritableVariable, setting),
+              0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(ReadBytes(file) == before) << "the file is unchanged";
+    EXPECT_FALSE(fs::exists(CorruptCopy(file, 1)));
+    EXPECT_EQ(PersistentStore::Open(file)->GetInt(kCoinKey), 41);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, PersistentStoreUnwritable,
+    ::testing::Values(UnwritableCase{"ReadOnly",
+                                     fs::perms::owner_read | fs::perms::group_read |
+                                         fs::perms::others_read,
+                                     true},
+                      UnwritableCase{"NoAccess", fs::perms::none, false}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 struct CorruptCase {
     const char* name;

@@ -1,0 +1,42 @@
+#include "support/CommandLine.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+namespace testing_support {
+
+RunningCommand::RunningCommand(const std::string& command)
+    : pipe_(popen((command + " 2>&1").c_str(), "r")) {}
+
+RunningCommand::~RunningCommand() {
+    if (pipe_ != nullptr) {
+        pclose(pipe_);
+    }
+}
+
+CommandOutcome RunningCommand::Finish() {
+    CommandOutcome outcome;
+    if (pipe_ == nullptr) {
+        return outcome;
+    }
+    char buffer[4096];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe_)) > 0) {
+        outcome.output.append(buffer, read);
+    }
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+CommandOutcome RunCommand(const std::string& command) {
+    return RunningCommand(command).Finish();
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+}  // namespace testing_support
