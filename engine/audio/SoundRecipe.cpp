@@ -1,8 +1,10 @@
 #include "engine/audio/SoundRecipe.h"
+#include "engine/core/FileRead.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/json/JsonText.h"
 #include "engine/math/Math.h"
 
 #include <nlohmann/json.hpp>
@@ -312,16 +314,39 @@ SynthesizedSound Synthesize(const Json& recipe) {
     return sound;
 }
 
+// "/notes/1/volume" as recipe errors name fields: "notes[1].volume".
+std::string FieldName(std::string_view pointer) {
+    std::string name;
+    std::size_t at = 0;
+    while (at < pointer.size()) {
+        const std::size_t end = std::min(pointer.find('/', at + 1), pointer.size());
+        const std::string_view segment = pointer.substr(at + 1, end - at - 1);
+        const bool index =
+            !segment.empty() && std::all_of(segment.begin(), segment.end(),
+                                            [](char c) { return c >= '0' && c <= '9'; });
+        if (index) {
+            name += "[" + std::string(segment) + "]";
+        } else {
+            name += (name.empty() ? "" : ".") + std::string(segment);
+        }
+        at = end;
+    }
+    return name.empty() ? "recipe" : name;
+}
+
 }  // namespace
 
 std::optional<SynthesizedSound> SynthesizeSound(std::string_view json, std::string& error) {
-    Json recipe;
-    try {
-        recipe = Json::parse(json.begin(), json.end(), nullptr, true, true);
-    } catch (const Json::parse_error& parse) {
-        error = parse.what();
+    JsonTextError unreadable;
+    std::optional<Json> parsed = ParseJsonText<Json>(json, unreadable);
+    if (!parsed) {
+        error = unreadable.malformed
+                    ? "line " + std::to_string(unreadable.line) + ", column " +
+                          std::to_string(unreadable.column) + ": " + unreadable.message
+                    : FieldName(unreadable.path) + ": out of range";
         return std::nullopt;
     }
+    const Json& recipe = *parsed;
     try {
         return Synthesize(recipe);
     } catch (const RecipeError& bad) {
@@ -331,15 +356,13 @@ std::optional<SynthesizedSound> SynthesizeSound(std::string_view json, std::stri
 }
 
 AudioClip* LoadSoundRecipe(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    if (!file) {
-        Log::Error(Log::Compose("Sound recipe {0}: cannot be read", path.string()));
+    std::string error;
+    const std::optional<std::string> text = ReadWholeFile(path, error);
+    if (!text) {
+        Log::Error(Log::Compose("Sound recipe {0}: cannot be read: {1}", path.string(), error));
         return nullptr;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
-    std::optional<SynthesizedSound> sound = SynthesizeSound(text.str(), error);
+    std::optional<SynthesizedSound> sound = SynthesizeSound(*text, error);
     if (!sound) {
         Log::Error(Log::Compose("Sound recipe {0}: {1}", path.string(), error));
         return nullptr;

@@ -1,4 +1,7 @@
 #include "engine/input/InputTimeline.h"
+#include "engine/core/FileRead.h"
+
+#include "engine/json/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -156,10 +159,12 @@ InputTimeline::ParseResult InputTimeline::Parse(std::string_view text,
             return ParseResult{std::nullopt, std::string(sourceName) + ":" +
                                                  std::to_string(lineNumber) + ": " + what};
         };
-        Json json = Json::parse(line, nullptr, false, true);
-        if (json.is_discarded()) {
-            return fail("malformed JSON");
+        JsonTextError unreadable;
+        std::optional<Json> parsed = ParseJsonText<Json>(line, unreadable);
+        if (!parsed) {
+            return fail(unreadable.malformed ? "malformed JSON" : unreadable.message);
         }
+        const Json& json = *parsed;
         TimedInput event;
         if (std::string error = ParseEvent(json, event); !error.empty()) {
             return fail(error);
@@ -174,13 +179,12 @@ InputTimeline::ParseResult InputTimeline::Parse(std::string_view text,
 }
 
 InputTimeline::ParseResult InputTimeline::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return ParseResult{std::nullopt, file.string() + ": cannot be read"};
+    std::string why;
+    const std::optional<std::string> content = ReadWholeFile(file, why);
+    if (!content) {
+        return ParseResult{std::nullopt, file.string() + ": cannot be read: " + why};
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return Parse(content.str(), file.string());
+    return Parse(*content, file.string());
 }
 
 void InputTimeline::Add(const TimedInput& event) {

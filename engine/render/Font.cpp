@@ -1,4 +1,5 @@
 #include "engine/render/Font.h"
+#include "engine/core/FileRead.h"
 
 #include "engine/core/Log.h"
 #include "engine/store/ContentFolder.h"
@@ -233,12 +234,12 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string&
         error = "cannot load the font " + file.string() + ": " + reason;
         return nullptr;
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return fail("cannot open the file");
+    std::string why;
+    const std::optional<std::string> contents = ReadWholeFile(file, why);
+    if (!contents) {
+        return fail(why);
     }
-    const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> data(contents->begin(), contents->end());
     std::string reason;
     const int offset = CheckTableDirectory(data, reason);
     if (offset < 0) {

@@ -1,4 +1,5 @@
 #include "engine/scene/AudioClipAsset.h"
+#include "engine/core/FileRead.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SoundRecipe.h"
@@ -30,14 +31,13 @@ std::unique_ptr<DataAsset> ParseSound(JsonReader& entry) {
             recipe.Error("recipe path " + error);
             return nullptr;
         }
-        std::ifstream in(*path, std::ios::binary);
-        std::ostringstream contents;
-        contents << in.rdbuf();
-        if (!in) {
-            recipe.Error("cannot read the recipe '" + path->string() + "'");
+        std::string why;
+        std::optional<std::string> contents = ReadWholeFile(*path, why);
+        if (!contents) {
+            recipe.Error("cannot read the recipe '" + path->string() + "': " + why);
             return nullptr;
         }
-        text = contents.str();
+        text = std::move(*contents);
         source = path->string();
     } else if (recipe.value().is_object()) {
         text = recipe.value().dump();

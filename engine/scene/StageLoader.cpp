@@ -1,4 +1,5 @@
 #include "engine/scene/StageLoader.h"
+#include "engine/core/FileRead.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -188,19 +189,16 @@ std::string StageLoadResult::Report() const {
 
 bool ReadStageFile(const std::filesystem::path& file, std::string& text,
                    std::vector<Diagnostic>& diagnostics) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream contents;
-    if (in) {
-        contents << in.rdbuf();
-    }
-    if (!in || in.bad()) {
+    std::string why;
+    std::optional<std::string> contents = ReadWholeFile(file, why);
+    if (!contents) {
         Diagnostic diagnostic;
         diagnostic.file = file.string();
-        diagnostic.message = "cannot read the file";
+        diagnostic.message = "cannot read the file: " + why;
         diagnostics.push_back(std::move(diagnostic));
         return false;
     }
-    text = contents.str();
+    text = std::move(*contents);
     return true;
 }
 

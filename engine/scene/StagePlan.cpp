@@ -1,5 +1,6 @@
 #include "engine/scene/StagePlan.h"
 
+#include "engine/json/JsonText.h"
 #include "engine/scene/JsonReader.h"
 
 #include <fmt/format.h>
@@ -11,20 +12,6 @@ namespace {
 
 // Deeper object trees are refused rather than walked, so that no input exhausts the stack.
 constexpr int kMaxDepth = 64;
-
-std::pair<int, int> LineAndColumn(std::string_view text, std::size_t byte) {
-    int line = 1;
-    int column = 1;
-    for (std::size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> segments;
@@ -687,17 +674,19 @@ const PlannedField* PlannedComponent::Find(const FieldDescription& field) const 
 StagePlan PlanStage(std::string_view text, std::string file, const ComponentRegistry& registry) {
     StagePlan plan;
     plan.file = std::move(file);
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const Json::parse_error& error) {
+    JsonTextError error;
+    std::optional<Json> parsed = ParseJsonText<Json>(text, error);
+    if (!parsed) {
         Diagnostic diagnostic;
         diagnostic.file = plan.file;
-        std::tie(diagnostic.line, diagnostic.column) = LineAndColumn(text, error.byte);
-        diagnostic.message = std::string("malformed JSON: ") + error.what();
+        diagnostic.line = error.line;
+        diagnostic.column = error.column;
+        diagnostic.jsonPath = error.path;
+        diagnostic.message = error.message;
         plan.diagnostics.push_back(std::move(diagnostic));
         return plan;
     }
+    Json root = std::move(*parsed);
     try {
         Planner(registry, plan).Read(root);
     } catch (const Json::exception& error) {

@@ -1,4 +1,5 @@
 #include "engine/scene/TextureAsset.h"
+#include "engine/core/FileRead.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/AssetReading.h"
@@ -31,13 +32,13 @@ bool LoadFile(JsonReader& at, Texture2D& texture) {
         at.Error("image path " + error);
         return false;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
-        at.Error("cannot read the image '" + path->string() + "'");
+    std::string why;
+    const std::optional<std::string> contents = ReadWholeFile(*path, why);
+    if (!contents) {
+        at.Error("cannot read the image '" + path->string() + "': " + why);
         return false;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes(contents->begin(), contents->end());
     std::string reason;
     if (!texture.LoadImage(bytes, false, &reason)) {
         at.Error("'" + path->string() + "' is not a usable PNG: " + reason);

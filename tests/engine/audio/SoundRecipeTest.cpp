@@ -111,6 +111,7 @@ TEST(SoundRecipeTest, MalformedRecipesNameTheField) {
         {R"({"tempo": {"bpm": 0}, "tracks": []})", "tempo.bpm: out of range"},
         {R"({"loop": 1})", "loop: expected true or false"},
         {R"([1, 2])", "recipe: expected an object"},
+        {R"({"notes": [{"wave": "sine"}, {"volume": 1e400}]})", "notes[1].volume: out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using engine::Input;
 using engine::InputTimeline;
 using engine::KeyCode;
@@ -63,7 +65,10 @@ TEST(InputTimelineTest, RefusesBadLinesNamingTheLine) {
     }
     auto missing = InputTimeline::Load("/nonexistent/timeline.jsonl");
     EXPECT_FALSE(missing.timeline);
-    EXPECT_EQ(missing.error, "/nonexistent/timeline.jsonl: cannot be read");
+    EXPECT_EQ(missing.error, "/nonexistent/timeline.jsonl: cannot be read: no such file");
+    auto folder = InputTimeline::Load(std::filesystem::temp_directory_path());
+    EXPECT_FALSE(folder.timeline);
+    EXPECT_NE(folder.error.find("cannot be read: it is a folder"), std::string::npos);
 }
 
 TEST(InputTimelineTest, PlaybackDeliversEachEventInTheFrameItsTimeIsReached) {

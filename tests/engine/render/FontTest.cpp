@@ -229,7 +229,8 @@ TEST_F(FontFileTest, UnusableFilesFailWithTheFileAndTheReason) {
         std::filesystem::path file;
         const char* reason;
     } cases[] = {
-        {folder_ / "missing.ttf", "cannot open"},
+        {folder_ / "missing.ttf", "no such file"},
+        {folder_, "it is a folder"},
         {Write("empty.ttf", ""), "not a TrueType font"},
         {Write("text.ttf", "this is not a font, only some words in a file"), "not a TrueType"},
         {Write("cut-directory.ttf", real.substr(0, 40)), "truncated table directory"},

@@ -254,7 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "/objects/0/components/0/type", "A", "Transform", "",
                     "Transform is given by position, rotation and scale"},
         BrokenStage{"MalformedJson", "{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}", "",
-                    "", "", "", "malformed JSON"}),
+                    "", "", "", "malformed JSON"},
+        BrokenStage{"NumberBeyondADouble",
+                    R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
+                    "/objects/0/position/1", "", "", "", "number too large: '1e400'"}),
     [](const ::testing::TestParamInfo<BrokenStage>& info) { return info.param.name; });
 
 TEST_F(StageLoaderTest, MalformedJsonGivesLineAndColumn) {
