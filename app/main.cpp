@@ -6,11 +6,23 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 namespace {
+
+// CLI11's PositiveNumber lets "nan" and "inf" through, which no time may be.
+const CLI::Validator kFinitePositive(
+    [](const std::string& text) -> std::string {
+        double value = 0.0;
+        if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value <= 0.0) {
+            return "expected a finite number above 0, got " + text;
+        }
+        return {};
+    },
+    "POSITIVE");
 
 int Run(int argc, char** argv) {
     CLI::App cli{
@@ -37,7 +49,7 @@ int Run(int argc, char** argv) {
                             "write the run's input here as a timeline that simulate replays; R "
                             "starts it over, so the file holds the latest run");
     playCommand->add_option("--seconds", play.seconds, "quit after this much game time")
-        ->check(CLI::PositiveNumber);
+        ->check(kFinitePositive);
     playCommand->add_option("--screen", play.screen,
                             "screen size WxH in pixels (default: the stage's), letterboxed into "
                             "the window");
@@ -55,7 +67,7 @@ int Run(int argc, char** argv) {
     simulateCommand
         ->add_option("--seconds", simulate.seconds,
                      "game time to run (default 60; a recording ends at its last frame)")
-        ->check(CLI::PositiveNumber);
+        ->check(kFinitePositive);
     simulateCommand->add_option("--until-event", simulate.untilEvent,
                                 "stop in the frame this bus event is published");
     simulateCommand->add_option("--seed", simulate.seed, "random seed (default 1)");
@@ -77,7 +89,7 @@ int Run(int argc, char** argv) {
     screenshotCommand->add_option("STAGE", screenshot.stage, "the stage file")->required();
     screenshotCommand->add_option("--at", screenshot.at, "game time of the frame, in seconds")
         ->required()
-        ->check(CLI::PositiveNumber);
+        ->check(kFinitePositive);
     screenshotCommand->add_option("--out", screenshot.out, "the PNG file to write")->required();
     screenshotCommand->add_option("--timeline", screenshot.timeline,
                                   "input timeline (JSON lines) to play");

@@ -3,8 +3,10 @@
 
 #include "engine/json/JsonText.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -48,8 +50,15 @@ bool IsKey(Kind kind) {
     return kind == Kind::KeyDown || kind == Kind::KeyUp;
 }
 
-// Reads a finite number field; an error text when it is missing or not a finite number.
-std::string ReadNumber(const Json& line, const char* field, double& out) {
+// What a timeline may hold: whatever is read here, ToJsonLines writes back to the same values.
+constexpr double kMaxTime = 1e6;        // seconds: eleven days of play
+constexpr double kMaxCoordinate = 1e5;  // Screen pixels, beyond any screen on either side
+constexpr double kMaxFrameTime = 1.0;   // seconds
+constexpr double kMinFrameTime = 1e-6;
+constexpr std::int64_t kMaxFingerId = 1000000;
+
+// Reads a number field within [low, high]; an error text when it is missing or outside.
+std::string ReadNumber(const Json& line, const char* field, double low, double high, double& out) {
     auto it = line.find(field);
     if (it == line.end()) {
         return std::string("missing \"") + field + "\"";
@@ -58,6 +67,9 @@ std::string ReadNumber(const Json& line, const char* field, double& out) {
         return std::string("\"") + field + "\" must be a finite number";
     }
     out = it->get<double>();
+    if (out < low || out > high) {
+        return fmt::format("\"{}\" is {}, outside {}..{}", field, out, low, high);
+    }
     return {};
 }
 
@@ -66,11 +78,8 @@ std::string ParseEvent(const Json& line, TimedInput& event) {
         return "each line must be a JSON object";
     }
     double time = 0.0;
-    if (std::string error = ReadNumber(line, "t", time); !error.empty()) {
+    if (std::string error = ReadNumber(line, "t", 0.0, kMaxTime, time); !error.empty()) {
         return error;
-    }
-    if (time < 0.0) {
-        return "\"t\" must not be negative";
     }
     event.time = time;
     auto name = line.find("event");
@@ -92,7 +101,9 @@ std::string ParseEvent(const Json& line, TimedInput& event) {
         double x = 0.0;
         double y = 0.0;
         for (auto [field, value] : {std::pair{"x", &x}, std::pair{"y", &y}}) {
-            if (std::string error = ReadNumber(line, field, *value); !error.empty()) {
+            if (std::string error =
+                    ReadNumber(line, field, -kMaxCoordinate, kMaxCoordinate, *value);
+                !error.empty()) {
                 return error;
             }
         }
@@ -100,9 +111,13 @@ std::string ParseEvent(const Json& line, TimedInput& event) {
     }
     if (IsTouch(event.kind)) {
         auto id = line.find("id");
-        if (id == line.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0 ||
-            id->get<std::int64_t>() > 1000000) {
+        if (id == line.end()) {
             return "missing \"id\" of the finger (a whole number from 0)";
+        }
+        if (!id->is_number_integer() || id->get<std::int64_t>() < 0 ||
+            id->get<std::int64_t>() > kMaxFingerId) {
+            return fmt::format("\"id\" of the finger is {}, not a whole number from 0 to {}",
+                               id->dump(), kMaxFingerId);
         }
         event.fingerId = id->get<int>();
     }
@@ -119,7 +134,7 @@ std::string ParseEvent(const Json& line, TimedInput& event) {
     }
     if (event.kind == Kind::Frame) {
         double dt = 0.0;
-        if (std::string error = ReadNumber(line, "dt", dt); !error.empty()) {
+        if (std::string error = ReadNumber(line, "dt", 0.0, kMaxFrameTime, dt); !error.empty()) {
             return error;
         }
         if (dt <= 0.0) {
@@ -187,8 +202,26 @@ InputTimeline::ParseResult InputTimeline::Load(const std::filesystem::path& file
     return Parse(*content, file.string());
 }
 
+namespace {
+
+double Within(double value, double low, double high) {
+    return std::isfinite(value) ? std::clamp(value, low, high) : (value > 0 ? high : low);
+}
+
+}  // namespace
+
 void InputTimeline::Add(const TimedInput& event) {
-    events_.push_back(event);
+    // Kept within what Parse reads, so that the written form always reads back.
+    TimedInput kept = event;
+    kept.time = Within(event.time, 0.0, kMaxTime);
+    if (!events_.empty()) {
+        kept.time = std::max(kept.time, events_.back().time);
+    }
+    kept.position = {static_cast<float>(Within(event.position.x, -kMaxCoordinate, kMaxCoordinate)),
+                     static_cast<float>(Within(event.position.y, -kMaxCoordinate, kMaxCoordinate))};
+    kept.fingerId = static_cast<int>(Within(event.fingerId, 0, kMaxFingerId));
+    kept.frameTime = static_cast<float>(Within(event.frameTime, kMinFrameTime, kMaxFrameTime));
+    events_.push_back(kept);
 }
 
 std::vector<float> InputTimeline::FrameTimes() const {

@@ -40,6 +40,14 @@ bool Decode(std::span<const std::uint8_t> bytes, Image& out, std::string& reason
         png_image_free(&image);
         return false;
     }
+    const std::uint64_t pixelCount = static_cast<std::uint64_t>(image.width) * image.height;
+    if (pixelCount > kMaxPixels) {
+        reason = "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                 " is " + std::to_string(pixelCount) + " pixels, more than the " +
+                 std::to_string(kMaxPixels) + " an image may have";
+        png_image_free(&image);
+        return false;
+    }
     // Deflate packs at most about 1032:1 and 8-bit RGBA output is at most 32 times the raw rows
     // (1-bit images), so a header claiming far more pixels than that is a lie; refusing it
     // avoids a huge allocation for a file that would fail anyway.

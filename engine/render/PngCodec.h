@@ -9,6 +9,8 @@ namespace engine::png {
 
 // Images larger than this on either side are refused before anything is allocated.
 inline constexpr std::uint32_t kMaxSide = 16384;
+// 4096 x 4096: 64 MB of RGBA, the most any image of the game needs, whatever its shape.
+inline constexpr std::uint64_t kMaxPixels = 4096ull * 4096ull;
 
 struct Image {
     int width = 0;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <random>
 
 using engine::Input;
 using engine::InputTimeline;
@@ -42,6 +45,35 @@ TEST(InputTimelineTest, ParsesEventsAndRoundTripsThroughJsonLines) {
     EXPECT_EQ(again.timeline->ToJsonLines(), parsed.timeline->ToJsonLines());
 }
 
+// Whatever a timeline holds, its own writer writes it so that it reads back the same: events
+// added out of the readable range are kept at its edge.
+TEST(InputTimelineTest, WhatIsWrittenReadsBackTheSame) {
+    std::mt19937 random(20261225);
+    std::uniform_real_distribution<double> wide(-1e9, 1e9);
+    const std::vector<double> extremes = {0.0,    -0.0,    1e-45, 1e5, -1e5,      1e6,
+                                          3.4e38, -3.4e38, 1e-7,  0.1, 1.0 / 3.0, 2e6};
+    InputTimeline timeline;
+    double time = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        TimedInput event;
+        // Mostly small steps, now and then one far past the longest time a timeline holds.
+        time += i % 97 == 0 ? 4e5 : std::abs(wide(random)) * 1e-9;
+        event.time = time;
+        event.kind = std::array{TimedInput::Kind::PointerMove, TimedInput::Kind::TouchDown,
+                                TimedInput::Kind::Frame}[static_cast<std::size_t>(i % 3)];
+        const double x =
+            i % 7 == 0 ? extremes[static_cast<std::size_t>(i) % extremes.size()] : wide(random);
+        event.position = {static_cast<float>(x), static_cast<float>(wide(random) * 1e-4)};
+        event.fingerId = i % 5;
+        event.frameTime = static_cast<float>(std::abs(x) * 1e-9 + 1e-4);
+        timeline.Add(event);
+    }
+    const std::string written = timeline.ToJsonLines();
+    auto read = InputTimeline::Parse(written);
+    ASSERT_TRUE(read.timeline) << read.error;
+    EXPECT_EQ(read.timeline->ToJsonLines(), written);
+}
+
 TEST(InputTimelineTest, RefusesBadLinesNamingTheLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"{\"t\": 0, \"event\": \"keyDown\", \"key\": \"Spaec\"}", "demo:1: unknown key \"Spaec\""},
@@ -52,9 +84,20 @@ TEST(InputTimelineTest, RefusesBadLinesNamingTheLine) {
         {"{\"t\": 0, \"event\": \"wave\"}", "demo:1: unknown event \"wave\""},
         {"{\"t\": 0, \"event\": \"pointerDown\", \"y\": 3}", "demo:1: missing \"x\""},
         {"{\"t\": -1, \"event\": \"pointerDown\", \"x\": 1, \"y\": 3}",
-         "demo:1: \"t\" must not be negative"},
-        {"{\"t\": 0, \"event\": \"touchDown\", \"id\": 1.5, \"x\": 1, \"y\": 3}",
+         "demo:1: \"t\" is -1, outside 0..1000000"},
+        {"{\"t\": 1e300, \"event\": \"keyDown\", \"key\": \"A\"}",
+         "demo:1: \"t\" is 1e+300, outside 0..1000000"},
+        {"{\"t\": 0, \"event\": \"pointerDown\", \"x\": 1e39, \"y\": 3}",
+         "demo:1: \"x\" is 1e+39, outside -100000..100000"},
+        {"{\"t\": 0, \"event\": \"frame\", \"dt\": 5}", "demo:1: \"dt\" is 5, outside 0..1"},
+        {"{\"t\": 0, \"event\": \"frame\", \"dt\": 1e400}",
+         "demo:1: number too large: '1e400' is beyond a double's range"},
+        {"{\"t\": 0, \"event\": \"touchDown\", \"x\": 1, \"y\": 3}",
          "demo:1: missing \"id\" of the finger (a whole number from 0)"},
+        {"{\"t\": 0, \"event\": \"touchDown\", \"id\": 1.5, \"x\": 1, \"y\": 3}",
+         "demo:1: \"id\" of the finger is 1.5, not a whole number from 0 to 1000000"},
+        {"{\"t\": 0, \"event\": \"touchDown\", \"id\": -1, \"x\": 1, \"y\": 3}",
+         "demo:1: \"id\" of the finger is -1, not a whole number from 0 to 1000000"},
         {"[1, 2]", "demo:1: each line must be a JSON object"},
         {"{\"t\": 0, \"event\": \"frame\", \"dt\": 0}", "demo:1: \"dt\" must be positive"},
     };

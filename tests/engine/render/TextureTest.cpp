@@ -241,6 +241,12 @@ std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> bytes, std::
     return bytes;
 }
 
+// The file grown to `size` bytes past its end, where decoders never look.
+std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> bytes, std::size_t size) {
+    bytes.resize(size, 0);
+    return bytes;
+}
+
 TEST(PngTest, MalformedDataIsRefusedWithAReasonAndLeavesTheTextureAlone) {
     TestContext context;
     const std::vector<std::uint8_t> good = Distinct()->EncodeToPNG();
@@ -260,7 +266,9 @@ TEST(PngTest, MalformedDataIsRefusedWithAReasonAndLeavesTheTextureAlone) {
          "truncated"},
         {"damaged pixel data", badCrc, "corrupt"},
         {"huge size", WithClaimedSize(good, 100000, 100000), "outside 1..16384"},
-        {"size the data cannot hold", WithClaimedSize(good, 16000, 16000), "more than its data"},
+        {"size the data cannot hold", WithClaimedSize(good, 4000, 4000), "more than its data"},
+        {"a megabyte claiming 16384 x 16384", Padded(WithClaimedSize(good, 16384, 16384), 1 << 20),
+         "268435456 pixels, more than the 16777216 an image may have"},
         {"zero width", WithClaimedSize(good, 0, 3), "header"},
     };
     Texture2D* texture = Texture2D::Create(2, 2);
