@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Color.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/scene/Instantiate.h"
 #include "game/course/BonusGaugeUnit.h"
 

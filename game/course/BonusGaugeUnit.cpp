@@ -1,10 +1,10 @@
 #include "game/course/BonusGaugeUnit.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
-#include "engine/scene/ComponentRegistry.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "game/zombie/LightAdjuster.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Light.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <glm/geometric.hpp>
 

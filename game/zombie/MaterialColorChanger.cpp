@@ -1,10 +1,10 @@
 #include "game/zombie/MaterialColorChanger.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 
