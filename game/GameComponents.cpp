@@ -2,13 +2,21 @@
 
 #include "engine/scene/EngineComponents.h"
 #include "game/character/HumanoidBody.h"
+#include "game/course/BonusGaugeGenerator.h"
+#include "game/course/BonusGaugeUnit.h"
 #include "game/course/ClosureTrick.h"
 #include "game/course/SwitchBase.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
 #include "game/runner/CurvePart.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/zombie/AnimatorRandomizer.h"
+#include "game/zombie/BpmMatching.h"
 #include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/LightAdjuster.h"
+#include "game/zombie/MaterialColorChanger.h"
+#include "game/zombie/TurnAndWave.h"
+#include "game/zombie/VCamTarget1.h"
 
 namespace game {
 
@@ -24,6 +32,14 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterFollowerCharacterController(r);
         RegisterAnimationToRagdoll(r);
         RegisterHumanoidBody(r);
+        RegisterBonusGaugeUnit(r);
+        RegisterBonusGaugeGenerator(r);
+        RegisterTurnAndWave(r);
+        RegisterBpmMatching(r);
+        RegisterAnimatorRandomizer(r);
+        RegisterMaterialColorChanger(r);
+        RegisterVCamTarget1(r);
+        RegisterLightAdjuster(r);
     });
 }
 

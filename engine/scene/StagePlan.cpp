@@ -427,7 +427,8 @@ private:
                 forms = {{Form::Template, "template"}};
                 break;
             case FieldKind::ComponentRef:
-                forms = {{Form::Component, "component"}};
+                // A component of a template's root: what copies are made from.
+                forms = {{Form::Component, "component"}, {Form::Template, "template"}};
                 break;
             default:
                 forms = {{Form::Asset, "asset"}};
@@ -447,8 +448,9 @@ private:
             if (!reader.Has(key)) {
                 continue;
             }
-            if (form == Form::Component) {
-                reader.ExpectObject({"component", "type"});
+            const bool componentField = field.kind == FieldKind::ComponentRef;
+            if (componentField) {
+                reader.ExpectObject({key, "type"});
             } else {
                 reader.ExpectObject({key});
             }
@@ -459,7 +461,7 @@ private:
                 return std::nullopt;
             }
             reference.name = *name;
-            if (form == Form::Component && reader.Has("type")) {
+            if (componentField && reader.Has("type")) {
                 auto type = RequiredString(reader, "type");
                 if (!type) {
                     return std::nullopt;
@@ -540,7 +542,12 @@ private:
                     at.Error("dangling reference: no template '" + reference.name + "'");
                     return;
                 }
-                reference.object = plan_.templateRoots[static_cast<std::size_t>(index)];
+                const int root = plan_.templateRoots[static_cast<std::size_t>(index)];
+                if (field.kind == FieldKind::ComponentRef) {
+                    ResolveComponentOn(root, reference, field, at);
+                    return;
+                }
+                reference.object = root;
                 reference.target = wantsTransform ? Target::Transform : Target::Object;
                 return;
             }
@@ -573,6 +580,15 @@ private:
 
     void ResolveComponent(PlannedReference& reference, const FieldDescription& field, int tree,
                           const JsonReader& at) {
+        const int object = FindObject(reference.name, tree, at);
+        if (object >= 0) {
+            ResolveComponentOn(object, reference, field, at);
+        }
+    }
+
+    // The first component of `object` that fits the field (and the reference's type, if named).
+    void ResolveComponentOn(int object, PlannedReference& reference, const FieldDescription& field,
+                            const JsonReader& at) {
         const ComponentType* named = nullptr;
         if (!reference.typeName.empty()) {
             named = registry_.Find(reference.typeName);
@@ -586,10 +602,6 @@ private:
                          registry_.NameOf(field.target.type));
                 return;
             }
-        }
-        const int object = FindObject(reference.name, tree, at);
-        if (object < 0) {
-            return;
         }
         if (named && named->type() == std::type_index(typeid(Transform))) {
             reference.object = object;
@@ -606,8 +618,10 @@ private:
                 return;
             }
         }
-        at.Error("dangling reference: object '" + reference.name + "' has no " +
-                 (named ? named->name() : registry_.NameOf(field.target.type)));
+        const char* holder =
+            reference.form == PlannedReference::Form::Template ? "template" : "object";
+        at.Error("dangling reference: " + std::string(holder) + " '" + reference.name +
+                 "' has no " + (named ? named->name() : registry_.NameOf(field.target.type)));
     }
 
     // A path names a root, then a child at each step. Inside a template it starts at that

@@ -209,6 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "components": [{"type": "FieldZoo", "buddy": {"component": "A"}}]}]})",
                     "/objects/1/components/0/buddy", "B", "FieldZoo", "buddy",
                     "dangling reference: object 'A' has no FieldZoo"},
+        BrokenStage{"TemplateWithoutTheComponent",
+                    R"({"templates": [{"name": "T"}],
+                        "objects": [{"name": "A", "components": [{"type": "FieldZoo",
+                        "buddy": {"template": "T"}}]}]})",
+                    "/objects/0/components/0/buddy", "A", "FieldZoo", "buddy",
+                    "dangling reference: template 'T' has no FieldZoo"},
         BrokenStage{"DanglingTemplate",
                     R"({"objects": [{"name": "A", "components": [{"type": "FieldZoo",
                         "targets": [null, {"template": "Nope"}]}]}]})",
@@ -259,6 +265,26 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"objects": [{"name": "A", "position": [0, 1e400, 0]}]})",
                     "/objects/0/position/1", "", "", "", "number too large: '1e400'"}),
     [](const ::testing::TestParamInfo<BrokenStage>& info) { return info.param.name; });
+
+TEST_F(StageLoaderTest, ComponentFieldsNameATemplatesComponentThatCopiesAreMadeFrom) {
+    StageLoadResult result = Load(R"({
+        "templates": [{"name": "Unit", "components": [{"type": "StageRecorder"},
+                                                      {"type": "FieldZoo", "count": 7}]}],
+        "objects": [{"name": "A", "components": [
+            {"type": "FieldZoo", "buddy": {"template": "Unit"}},
+            {"type": "FieldZoo", "buddy": {"template": "Unit", "type": "FieldZoo"}}]}]})");
+    ASSERT_TRUE(result.ok()) << result.Report();
+    GameObject* unit = result.FindTemplate("Unit");
+    ASSERT_NE(unit, nullptr);
+    std::vector<FieldZoo*> zoos = result.roots[0]->GetComponents<FieldZoo>();
+    ASSERT_EQ(zoos.size(), 2u);
+    for (FieldZoo* zoo : zoos) {
+        EXPECT_EQ(zoo->buddy.get(), unit->GetComponent<FieldZoo>());
+    }
+    GameObject* copy = engine::Instantiate(*zoos[0]->buddy->gameObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<FieldZoo>()->count, 7);
+}
 
 TEST_F(StageLoaderTest, MalformedJsonGivesLineAndColumn) {
     StageLoadResult result = Load("{\n  \"objects\": [\n    {\"name\": \"A\",, }\n  ]\n}");

@@ -1,0 +1,41 @@
+#include "game/zombie/VCamTarget1.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/reflect/ComponentRegistry.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/Tween.h"
+#include "game/zombie/MaterialColorChanger.h"
+
+namespace game {
+
+void VCamTarget1::Start() {
+    engine::Component::Start();
+    engine::Tween::Move(transform(), destination, duration).SetEase(engine::Ease::InBack);
+    engine::Sequence::Create(this).InsertCallback(GroundColorDelay, [this] {
+        if (groundColorChanger) {
+            groundColorChanger->StartSequence();
+        }
+    });
+}
+
+void VCamTarget1::Update() {
+    engine::Component::Update();
+    if (debugMoving) {
+        engine::Vec3 position = transform()->localPosition();
+        position.z += engine::Time::deltaTime() * debugMovingSpeed;
+        transform()->SetLocalPosition(position);
+    }
+}
+
+void RegisterVCamTarget1(engine::ComponentRegistry& registry) {
+    registry.Add<VCamTarget1>("VCamTarget1")
+        .Field("destination", &VCamTarget1::destination)
+        .Field("duration", &VCamTarget1::duration)
+        .Field("groundColorChanger", &VCamTarget1::groundColorChanger)
+        .Field("debugMoving", &VCamTarget1::debugMoving)
+        .Field("debugMovingSpeed", &VCamTarget1::debugMovingSpeed);
+}
+
+}  // namespace game
