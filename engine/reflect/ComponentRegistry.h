@@ -46,6 +46,13 @@ struct ReferenceTarget {
     bool (*accepts)(const Object*) = nullptr;
 };
 
+// Inclusive bounds of a number field's values.
+struct FieldRange {
+    double min;
+    double max;
+    bool Contains(double value) const { return value >= min && value <= max; }
+};
+
 // One designer field of a component type: its name, the kind of its values (of each element, for
 // arrays) and how to read and write it on a component of the type that declares it.
 struct FieldDescription {
@@ -56,6 +63,9 @@ struct FieldDescription {
     ReferenceTarget target;
     // The linter warns when the field is left empty; loading accepts it.
     bool required = false;
+    // The values a number field (each element, each coordinate of a vector) may take; stage
+    // files with a value outside are refused.
+    std::optional<FieldRange> range;
     std::function<FieldValue(const Component&)> get;
     std::function<void(Component&, const FieldValue&)> set;
 };
@@ -360,6 +370,20 @@ public:
     // Marks the last field: the linter warns when it is left empty.
     ComponentTypeBuilder& Required() {
         Last().required = true;
+        return *this;
+    }
+    // Bounds the last field, a number or vector field: values outside [min, max] (in any
+    // element or coordinate) are refused when a stage loads.
+    ComponentTypeBuilder& Range(double min, double max) {
+        FieldDescription& field = Last();
+        const bool numeric = field.kind == FieldKind::Int || field.kind == FieldKind::Float ||
+                             field.kind == FieldKind::Vec2 || field.kind == FieldKind::Vec3 ||
+                             field.kind == FieldKind::Vec4;
+        if (!numeric || min > max) {
+            throw std::logic_error("'" + type_.name_ + "." + field.name +
+                                   "': Range() needs a number or vector field and min <= max");
+        }
+        field.range = FieldRange{min, max};
         return *this;
     }
     // Marks the last field, a GameObject reference, as one that must name a template.

@@ -65,20 +65,24 @@ private:
         StageSettings& settings = plan_.settings;
         settings.gravity = reader.Vector3("gravity").value_or(settings.gravity);
         if (auto step = reader.Float("fixedStep")) {
-            if (*step > 0.0f) {
+            // Shorter steps would take minutes per second of play; longer ones tunnel.
+            if (*step >= StageSettings::kMinFixedStep && *step <= StageSettings::kMaxFixedStep) {
                 settings.fixedStep = *step;
             } else {
-                reader.Child("fixedStep").Error("fixedStep must be greater than 0");
+                reader.Child("fixedStep")
+                    .Error(fmt::format("fixedStep {} is outside the range {}..{}", *step,
+                                       StageSettings::kMinFixedStep, StageSettings::kMaxFixedStep));
             }
         }
         const std::pair<const char*, int*> sizes[] = {{"screenWidth", &settings.screenWidth},
                                                       {"screenHeight", &settings.screenHeight}};
         for (const auto& [key, size] : sizes) {
             if (auto value = reader.Int(key)) {
-                if (*value > 0) {
+                if (*value > 0 && *value <= StageSettings::kMaxScreenSide) {
                     *size = *value;
                 } else {
-                    reader.Child(key).Error("screen sizes must be greater than 0");
+                    reader.Child(key).Error(fmt::format("screen sizes lie in 1..{}, got {}",
+                                                        StageSettings::kMaxScreenSide, *value));
                 }
             }
         }
@@ -351,19 +355,36 @@ private:
         switch (field.kind) {
             case FieldKind::Bool:
                 return Literal(path, reader.AsBool());
-            case FieldKind::Int:
-                return Literal(path, reader.AsInt());
-            case FieldKind::Float:
-                return Literal(path, reader.AsFloat());
+            case FieldKind::Int: {
+                auto value = reader.AsInt();
+                return WithinRange(reader, field,
+                                   value ? std::vector<float>{static_cast<float>(*value)}
+                                         : std::vector<float>{})
+                           ? Literal(path, value)
+                           : std::nullopt;
+            }
+            case FieldKind::Float: {
+                auto value = reader.AsFloat();
+                return WithinRange(reader, field,
+                                   value ? std::vector<float>{*value} : std::vector<float>{})
+                           ? Literal(path, value)
+                           : std::nullopt;
+            }
             case FieldKind::String:
                 return Literal(path, reader.AsString());
             case FieldKind::Vec2: {
                 auto numbers = reader.AsNumbers(2);
+                if (numbers && !WithinRange(reader, field, *numbers)) {
+                    return std::nullopt;
+                }
                 return Literal(path, numbers ? std::optional(Vec2((*numbers)[0], (*numbers)[1]))
                                              : std::nullopt);
             }
             case FieldKind::Vec3: {
                 auto n = reader.AsNumbers(3);
+                if (n && !WithinRange(reader, field, *n)) {
+                    return std::nullopt;
+                }
                 return Literal(path,
                                n ? std::optional(Vec3((*n)[0], (*n)[1], (*n)[2])) : std::nullopt);
             }
@@ -378,6 +399,9 @@ private:
                     return Literal(path, color);
                 }
                 auto n = reader.AsNumbers(4);
+                if (n && !WithinRange(reader, field, *n)) {
+                    return std::nullopt;
+                }
                 return Literal(path, n ? std::optional(Vec4((*n)[0], (*n)[1], (*n)[2], (*n)[3]))
                                        : std::nullopt);
             }
@@ -391,6 +415,22 @@ private:
                 return ReadReference(reader, field);
         }
         return std::nullopt;
+    }
+
+    // False, with the error reported, when a value lies outside the field's declared range.
+    static bool WithinRange(JsonReader& reader, const FieldDescription& field,
+                            const std::vector<float>& values) {
+        if (!field.range) {
+            return true;
+        }
+        for (float value : values) {
+            if (!field.range->Contains(value)) {
+                reader.Error(fmt::format("{} is outside the range {}..{} of '{}'", value,
+                                         field.range->min, field.range->max, field.name));
+                return false;
+            }
+        }
+        return true;
     }
 
     std::optional<PlannedValue> ReadEnum(JsonReader& reader, const EnumTable& table) {

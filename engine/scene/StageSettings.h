@@ -13,6 +13,9 @@ namespace engine {
 // layer that reads it.
 struct StageSettings {
     static constexpr int kLayerCount = 32;
+    static constexpr float kMinFixedStep = 0.001f;
+    static constexpr float kMaxFixedStep = 0.1f;
+    static constexpr int kMaxScreenSide = 16384;
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     float fixedStep = 0.02f;
