@@ -3,6 +3,7 @@
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -74,7 +75,25 @@ std::optional<std::filesystem::path> ContentPath(std::string_view relative, std:
             return std::nullopt;
         }
     }
-    return ContentFolder() / path;
+    const std::filesystem::path folder = ContentFolder();
+    const std::filesystem::path file = folder / path;
+    // A link inside the folder may point anywhere; what counts is where the file really is. A
+    // path that does not exist yet resolves as far as it goes.
+    std::error_code failure;
+    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, failure);
+    const std::filesystem::path realFile =
+        failure ? std::filesystem::path() : std::filesystem::weakly_canonical(file, failure);
+    if (failure) {
+        error = "'" + std::string(relative) + "' cannot be resolved: " + failure.message();
+        return std::nullopt;
+    }
+    const auto [folderEnd, fileAt] =
+        std::mismatch(realFolder.begin(), realFolder.end(), realFile.begin(), realFile.end());
+    if (folderEnd != realFolder.end()) {
+        error = "'" + std::string(relative) + "' leads out of the content folder through a link";
+        return std::nullopt;
+    }
+    return file;
 }
 
 }  // namespace engine

@@ -22,7 +22,8 @@ std::optional<std::filesystem::path> FindContentFolderAbove(std::filesystem::pat
 void SetContentFolder(std::filesystem::path folder);
 
 // A file named by outside input (a stage file), inside the content folder: a relative path whose
-// parts never climb out with "..". Anything else gives none and the reason in `error`.
+// parts never climb out with "..", and that stays inside once symbolic links are followed.
+// Anything else gives none and the reason in `error`.
 std::optional<std::filesystem::path> ContentPath(std::string_view relative, std::string& error);
 
 }  // namespace engine
