@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config git clang-format clang-tidy
+  # the fuzzers: clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-14-dev
   # engine libraries
   libglm-dev libbullet-dev libsdl2-dev libepoxy-dev nlohmann-json3-dev
   libsqlite3-dev libpng-dev libfmt-dev libstb-dev fonts-dejavu-core

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a Release build and an
 # address + undefined-behaviour sanitizer build. Prints ctest's summary for each, then runs the
-# static checks (formatting, clang-tidy) on our code.
+# static checks (formatting, clang-tidy) on our code and a short run of every fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,4 +14,6 @@ for preset in release asan; do
   ctest --preset "${preset}" -j "${jobs}" || status=1
 done
 bash scripts/check.sh || status=1
+echo "== fuzz =="
+bash scripts/fuzz.sh 20 || status=1
 exit "${status}"
