@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 #include <algorithm>
 

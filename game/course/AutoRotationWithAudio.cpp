@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #include "game/course/AutoTiling.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <cmath>
 #include <string_view>

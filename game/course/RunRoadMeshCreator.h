@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
-#include "engine/platform/RoadMesh.h"
+#include "engine/path/RoadMesh.h"
 
 namespace engine {
 class ComponentRegistry;

@@ -1,6 +1,6 @@
 #include "app/Simulator.h"
 #include "engine/core/Log.h"
-#include "engine/platform/PersistentStore.h"
+#include "engine/store/PersistentStore.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ TEST(CourseStageAutoplayTest, ThePilotRunsTheWindingCourseToTheFinish) {
     options.untilEvent = "EventName_OnFinished";
     options.watch = {"Player"};
     std::string error;
-    const auto stage = std::filesystem::path(__FILE__).parent_path() /
-                       "../../content/stages/course.stage.json";
+    const auto stage =
+        std::filesystem::path(__FILE__).parent_path() / "../../content/stages/course.stage.json";
     auto summary = app::Simulate(options, app::StageFileBuilder(stage), nullptr, error);
     engine::PersistentStore::SetCurrent(nullptr);
     engine::Log::SetConsoleEnabled(true);
