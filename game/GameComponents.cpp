@@ -4,7 +4,11 @@
 #include "game/character/HumanoidBody.h"
 #include "game/course/BonusGaugeGenerator.h"
 #include "game/course/BonusGaugeUnit.h"
+#include "game/course/AutoRotation.h"
+#include "game/course/AutoRotationWithAudio.h"
+#include "game/course/AutoTiling.h"
 #include "game/course/ClosureTrick.h"
+#include "game/course/RunRoadMeshCreator.h"
 #include "game/course/SwitchBase.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
 #include "game/runner/CurvePart.h"
@@ -29,6 +33,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterCurvePart(r);
         RegisterClosureTricks(r);
         RegisterSwitches(r);
+        RegisterRunRoadMeshCreator(r);
+        RegisterAutoRotation(r);
+        RegisterAutoRotationWithAudio(r);
+        RegisterAutoTiling(r);
         RegisterFollowerCharacterController(r);
         RegisterAnimationToRagdoll(r);
         RegisterHumanoidBody(r);

@@ -111,23 +111,30 @@ void Cap(Builder& builder, float radius, float y, int segments) {
 namespace primitives {
 
 Mesh* CreateBox(const Vec3& size) {
+    // Each face reads upright from outside: u to the viewer's right, v up; the top's v runs
+    // along +z and the bottom's along -z. A box stretched along an axis therefore stretches its
+    // texture along u or v of the faces that show it, which material tiling can undo.
+    struct Face {
+        Vec3 normal;
+        Vec3 u;
+        Vec3 v;
+    };
+    const Face faces[] = {
+        {math::kRight, math::kForward, math::kUp},  {-math::kRight, -math::kForward, math::kUp},
+        {math::kUp, math::kRight, math::kForward},  {-math::kUp, math::kRight, -math::kForward},
+        {math::kForward, -math::kRight, math::kUp}, {-math::kForward, math::kRight, math::kUp},
+    };
     Builder builder;
     const Vec3 h = size * 0.5f;
-    const Vec3 axes[3] = {math::kRight, math::kUp, math::kForward};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (float sign : {1.0f, -1.0f}) {
-            const Vec3 n = axes[axis] * sign;
-            const Vec3 u = axes[(axis + 1) % 3];
-            const Vec3 v = axes[(axis + 2) % 3];
-            const Vec3 centre = n * h;
-            const Vec3 du = u * h;
-            const Vec3 dv = v * h;
-            const int a = builder.Add(centre - du - dv, n, Vec2(0.0f, 0.0f));
-            const int b = builder.Add(centre + du - dv, n, Vec2(1.0f, 0.0f));
-            const int c = builder.Add(centre + du + dv, n, Vec2(1.0f, 1.0f));
-            const int d = builder.Add(centre - du + dv, n, Vec2(0.0f, 1.0f));
-            builder.Quad(a, b, c, d, n);
-        }
+    for (const Face& face : faces) {
+        const Vec3 centre = face.normal * h;
+        const Vec3 du = face.u * h;
+        const Vec3 dv = face.v * h;
+        const int a = builder.Add(centre - du - dv, face.normal, Vec2(0.0f, 0.0f));
+        const int b = builder.Add(centre + du - dv, face.normal, Vec2(1.0f, 0.0f));
+        const int c = builder.Add(centre + du + dv, face.normal, Vec2(1.0f, 1.0f));
+        const int d = builder.Add(centre - du + dv, face.normal, Vec2(0.0f, 1.0f));
+        builder.Quad(a, b, c, d, face.normal);
     }
     return builder.Build("Cube");
 }

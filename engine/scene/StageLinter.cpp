@@ -46,10 +46,7 @@ public:
             }
             if (checkColliders && object.layer == road) {
                 const bool hasCollider =
-                    std::any_of(object.components.begin(), object.components.end(),
-                                [](const PlannedComponent& component) {
-                                    return component.type->InCategory("collider");
-                                });
+                    HasComponentIn(object, "collider") || GetsColliderFromParent(object);
                 if (!hasCollider) {
                     Warn(object.jsonPath, object, "", "", "on the layer 'Road' without a collider");
                 } else if (object.parent < 0) {
@@ -65,6 +62,25 @@ public:
     }
 
 private:
+    static bool HasComponentIn(const PlannedObject& object, std::string_view category) {
+        return std::any_of(object.components.begin(), object.components.end(),
+                           [category](const PlannedComponent& component) {
+                               return component.type->InCategory(category);
+                           });
+    }
+
+    // A parent with a component of the "first-child collider" category (a generated road) adds
+    // the collider to its first child at run time.
+    bool GetsColliderFromParent(const PlannedObject& object) const {
+        if (object.parent < 0) {
+            return false;
+        }
+        const PlannedObject& parent = plan_.objects[static_cast<std::size_t>(object.parent)];
+        return !parent.children.empty() &&
+               &plan_.objects[static_cast<std::size_t>(parent.children.front())] == &object &&
+               HasComponentIn(parent, "first-child collider");
+    }
+
     void CheckComponent(const PlannedObject& object, const PlannedComponent& component) {
         const std::string& typeName = component.type->name();
         for (const FieldDescription* field : component.type->AllFields()) {

@@ -26,7 +26,8 @@ struct LintReport {
 // - a field marked Required() left empty (no reference, empty array or string);
 // - a component whose Requires<Other>() mark finds no Other on the same object;
 // - an object on the layer named "Road" with no component of the "collider" category (only once
-//   some type of that category is registered);
+//   some type of that category is registered), unless it is the first child of an object with a
+//   component of the "first-child collider" category, which adds one at run time;
 // - a tag outside the registry's known tags (when the list is set).
 // Templates are checked like the scene's objects.
 LintReport LintStage(const std::filesystem::path& file,

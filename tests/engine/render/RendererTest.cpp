@@ -168,6 +168,39 @@ TEST(PrimitivesTest, ShapesHaveTheirSizeAndFaceOutward) {
     }
 }
 
+TEST(PrimitivesTest, BoxFacesReadUprightFromOutside) {
+    TestContext context;
+    const Vec3 size{2, 3, 4};
+    const Mesh& box = *engine::primitives::CreateBox(size);
+    struct Face {
+        const char* name;
+        Vec3 normal;
+        Vec3 u;  // the viewer's right, seen from outside
+        Vec3 v;
+    };
+    const Face faces[] = {
+        {"right", {1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {"left", {-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {"top", {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {"bottom", {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"back", {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {"front", {0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const Face& face : faces) {
+        int corners = 0;
+        for (std::size_t i = 0; i < box.vertices().size(); ++i) {
+            if (box.normals()[i] != face.normal) {
+                continue;
+            }
+            ++corners;
+            const Vec3 p = box.vertices()[i];
+            const engine::Vec2 expected(
+                glm::dot(p, face.u) / glm::dot(glm::abs(face.u), size) + 0.5f,
+                glm::dot(p, face.v) / glm::dot(glm::abs(face.v), size) + 0.5f);
+            EXPECT_EQ(box.uvs()[i], expected)
+                << face.name << " corner " << p.x << ", " << p.y << ", " << p.z;
+        }
+        EXPECT_EQ(corners, 4) << face.name;
+    }
+}
+
 TEST(TextMeshTest, BoundsAreTheFontsBlockAtTheLineHeightCarriedByTheTransform) {
     TestContext context;
     auto* text = GameObject::Create("Label")->AddComponent<engine::TextMesh>();

@@ -96,4 +96,23 @@ TEST(StageLinter, RoadObjectsNeedAColliderOnceAColliderTypeExists) {
     EXPECT_NE(report.diagnostics[0].message.find("without a collider"), std::string::npos);
 }
 
+TEST(StageLinter, TheFirstChildOfAGeneratedRoadGetsItsColliderAtRunTime) {
+    engine::ComponentRegistry registry;
+    registry.Add<FakeCollider>("Collider").Category("collider");
+    class RoadGenerator : public engine::Component {};
+    registry.Add<RoadGenerator>("RoadGenerator").Category("first-child collider");
+    LintReport report = engine::LintStageText(R"({"settings": {"layers": {"8": "Road"}},
+        "objects": [
+          {"name": "Road", "components": [{"type": "RoadGenerator"}], "children": [
+            {"name": "Holder", "layer": "Road"},
+            {"name": "Second", "layer": "Road"}]},
+          {"name": "Plain", "children": [{"name": "Holder", "layer": "Road"}]}]})",
+                                              "road.stage", registry);
+    std::vector<std::string> warned;
+    for (const engine::Diagnostic& diagnostic : report.diagnostics) {
+        warned.push_back(diagnostic.objectPath);
+    }
+    EXPECT_EQ(warned, (std::vector<std::string>{"Road/Second", "Plain/Holder"})) << report.Format();
+}
+
 }  // namespace
