@@ -34,6 +34,11 @@ BulletCharacterBaseline::BulletCharacterBaseline(const Vec3& feet, float radius,
         btTransform(btQuaternion::getIdentity(), ToBt(feet + Vec3(0, parts_->halfHeight, 0))));
     parts_->controller = std::make_unique<btKinematicCharacterController>(
         parts_->ghost.get(), parts_->shape.get(), stepOffset, btVector3(0, 1, 0));
+    // The controller's constructor turns its ghost from its own default up axis (z) to the one
+    // given, which would lay the upright capsule along z; stand it up again.
+    btTransform upright = parts_->ghost->getWorldTransform();
+    upright.setRotation(btQuaternion::getIdentity());
+    parts_->ghost->setWorldTransform(upright);
     parts_->controller->setGravity(btVector3(0, -9.81f, 0));
     parts_->world->addCollisionObject(parts_->ghost.get(), btBroadphaseProxy::CharacterFilter,
                                       btBroadphaseProxy::AllFilter);
