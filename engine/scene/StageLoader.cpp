@@ -8,6 +8,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/StagePlan.h"
 #include "engine/scene/StageTemplates.h"
+#include "engine/ui/PointerEvents.h"
 
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,8 @@ void Build(StagePlan& plan, Runtime& runtime, StageLoadResult& result) {
     if (plan.settings.given) {
         ApplySettings(plan.settings);
     }
+    // Every stage's objects can take the pointer hooks.
+    runtime.Module<PointerEvents>();
     Built built;
     for (PlannedAsset& asset : plan.assets) {
         built.assets.push_back(DataAssets::Add(std::move(asset.asset)));
