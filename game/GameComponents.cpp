@@ -10,10 +10,16 @@
 #include "game/course/ClosureTrick.h"
 #include "game/course/RunRoadMeshCreator.h"
 #include "game/course/SwitchBase.h"
+#include "game/input/MoveByKey.h"
+#include "game/input/ObjectDragger.h"
+#include "game/input/PinchZoom.h"
+#include "game/input/TapDragPan.h"
+#include "game/input/TouchScreenHandler.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
 #include "game/runner/CurvePart.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/services/SetDepthTextureMode.h"
 #include "game/zombie/AnimatorRandomizer.h"
 #include "game/zombie/BpmMatching.h"
 #include "game/zombie/FollowerCharacterController.h"
@@ -48,6 +54,12 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterMaterialColorChanger(r);
         RegisterVCamTarget1(r);
         RegisterLightAdjuster(r);
+        RegisterTouchScreenHandler(r);
+        RegisterPinchZoom(r);
+        RegisterTapDragPan(r);
+        RegisterObjectDragger(r);
+        RegisterMoveByKey(r);
+        RegisterSetDepthTextureMode(r);
     });
 }
 

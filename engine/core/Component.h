@@ -34,6 +34,8 @@ public:
     void SetEnabled(bool enabled);
     // Enabled and on an object that is active in the hierarchy.
     bool isActiveAndEnabled() const;
+    // Start has run.
+    bool started() const { return started_; }
 
     template <class T>
     T* GetComponent() const;

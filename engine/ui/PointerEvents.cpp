@@ -86,7 +86,7 @@ void PointerEvents::Send(GameObject* object, Hook hook) {
     }
     for (const Ref<Component>& ref : receivers_) {
         Component* component = ref.get();
-        if (component && component->isActiveAndEnabled()) {
+        if (component && component->isActiveAndEnabled() && component->started()) {
             (component->*hook)();
         }
     }

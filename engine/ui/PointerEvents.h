@@ -25,8 +25,9 @@ class GameObject;
 //   - the button went up: OnMouseUp to the pressed object, wherever the pointer is.
 // A press and a release between two frames give OnMouseDown then OnMouseUp in one frame; a release
 // and a new press between two frames end the old press first. Without a main camera, or with the
-// pointer outside the camera's view, nothing is under the pointer. Hooks may destroy or disable
-// objects: a component is skipped once it is gone or no longer active and enabled.
+// pointer outside the camera's view, nothing is under the pointer. Only components whose Start has
+// run get hooks (the dispatch comes before the frame's pending Starts); hooks may destroy or
+// disable objects: a component is skipped once it is gone or no longer active and enabled.
 //
 // Made on first use through Runtime::Module (the stage loader makes it for every stage); costs
 // one ray cast per frame.

@@ -62,6 +62,7 @@ public:
         a_ = Box("A", {-2, 0, 10});
         b_ = Box("B", {2, 0, 10});
         context_.runtime().Module<engine::PointerEvents>();
+        context_.Step();  // the recorders start
     }
     ~PointerWorld() { engine::Screen::Reset(); }
 
@@ -167,6 +168,11 @@ TEST(PointerEventsCases, OnlyWhatTheMainCameraCanHitIsUnderThePointer) {
         {"beyond the far plane", [](PointerWorld& w) { w.camera_->farClipPlane = 9.0f; }},
         {"a disabled receiver",
          [](PointerWorld& w) { w.a_->GetComponent<PointerRecorder>()->SetEnabled(false); }},
+        {"a receiver that has not started yet",
+         [](PointerWorld& w) {
+             w.a_->GetComponent<PointerRecorder>()->SetEnabled(false);
+             w.a_->AddComponent<PointerRecorder>(&w.journal_, "A");
+         }},
     };
     for (const Case& c : cases) {
         PointerWorld world;

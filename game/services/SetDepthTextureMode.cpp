@@ -1,0 +1,22 @@
+#include "game/services/SetDepthTextureMode.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+namespace game {
+
+void SetDepthTextureMode::OnWillRenderObject() {
+    engine::Component::OnWillRenderObject();
+    if (!enabled()) {
+        return;
+    }
+    if (engine::Camera* camera = engine::Camera::current()) {
+        camera->depthTextureMode = mode;
+    }
+}
+
+void RegisterSetDepthTextureMode(engine::ComponentRegistry& registry) {
+    registry.Add<SetDepthTextureMode>("SetDepthTextureMode")
+        .Flags("mode", &SetDepthTextureMode::mode);
+}
+
+}  // namespace game
