@@ -7,6 +7,7 @@
 #include "engine/render/RenderModel.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/BlobShadowPass.h"
+#include "engine/render/gl/DepthTexturePass.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlTextPass.h"
@@ -19,12 +20,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::gl {
 
 struct GlRenderer::State {
     std::unique_ptr<SurfacePass> surfaces;
     std::unique_ptr<BlobShadowPass> shadows;
+    std::unique_ptr<DepthTexturePass> depth;
     std::unique_ptr<ParticlePass> particles;
     std::unique_ptr<GlTextPass> text;  // none when the font cannot be loaded
     MeshCache meshes;
@@ -44,6 +47,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
     }
     state->shadows = BlobShadowPass::Create(error);
     if (state->shadows == nullptr) {
+        return nullptr;
+    }
+    state->depth = DepthTexturePass::Create(error);
+    if (state->depth == nullptr) {
         return nullptr;
     }
     state->particles = ParticlePass::Create(error);
@@ -98,16 +105,28 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     stats_ = RenderStats{};
     State& s = *state_;
 
+    // Assets destroyed since the last frame give their GPU copies back before anything is drawn.
+    s.meshes.Sweep();
+    s.textures.Sweep();
+    s.list.Gather(camera);
+    const Camera::Frustum& frustum = s.list.frustum();
+    const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    s.surfaces->Prepare(s.list, s.meshes, viewProjection, LightingOf(s.list, ambientLight));
+
+    const Rect cameraRect = camera.rect;
+    const Rect view{screenArea.x + cameraRect.x * screenArea.width,
+                    screenArea.y + cameraRect.y * screenArea.height,
+                    cameraRect.width * screenArea.width, cameraRect.height * screenArea.height};
+    s.depth->Draw(camera, std::max(static_cast<int>(std::lround(view.width)), 1),
+                  std::max(static_cast<int>(std::lround(view.height)), 1), *s.surfaces,
+                  s.textures, stats_);
+
     // Outside the camera's rect the screen area reads transparent black.
     glEnable(GL_SCISSOR_TEST);
     SetViewport(screenArea, screenArea);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    const Rect cameraRect = camera.rect;
-    SetViewport(Rect{screenArea.x + cameraRect.x * screenArea.width,
-                     screenArea.y + cameraRect.y * screenArea.height,
-                     cameraRect.width * screenArea.width, cameraRect.height * screenArea.height},
-                screenArea);
+    SetViewport(view, screenArea);
     const Color background = camera.backgroundColor;
     glClearColor(background.r, background.g, background.b, background.a);
     glDepthMask(GL_TRUE);
@@ -115,14 +134,6 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
 
-    // Assets destroyed since the last frame give their GPU copies back before anything is drawn.
-    s.meshes.Sweep();
-    s.textures.Sweep();
-    s.list.Gather(camera);
-    const Camera::Frustum& frustum = s.list.frustum();
-    const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-
-    s.surfaces->Prepare(s.list, s.meshes, viewProjection, LightingOf(s.list, ambientLight));
     s.surfaces->DrawOpaque(s.textures, stats_);
     s.shadows->Draw(s.list.shadows(), frustum, viewProjection, stats_);
     s.surfaces->DrawTransparent(s.textures, stats_);
@@ -140,6 +151,10 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     glUseProgram(0);
+}
+
+bool GlRenderer::ReadDepthTexture(const Camera& camera, DepthImage& out, std::string& error) {
+    return state_->depth->Read(camera, out, error);
 }
 
 GlRenderer::CachedAssets GlRenderer::cachedAssets() const {

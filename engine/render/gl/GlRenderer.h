@@ -25,6 +25,14 @@ struct FrameImage {
     std::vector<std::uint8_t> rgba;
 };
 
+// Window depth read back from a camera's depth texture: 0 on the near plane, 1 on the far plane
+// and where nothing was drawn (not linear in distance), bottom row first.
+struct DepthImage {
+    int width = 0;
+    int height = 0;
+    std::vector<float> depth;
+};
+
 // Draws the active scene's visual model with OpenGL 3.3 core (shaders that also build as GLSL
 // ES 3.00), in passes:
 //   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh, whose layer the
@@ -37,6 +45,8 @@ struct FrameImage {
 //   4. the live particles of enabled particle systems on layers the camera draws, as soft round
 //      sprites facing the camera, one call per system;
 //   5. scene text (TextMesh) in one call, then the frame's Overlay over the whole screen area.
+// A camera whose depth-texture mode holds Depth first draws its opaque surfaces into a depth
+// texture of its own (see DepthTexturePass); the other modes draw nothing extra.
 // Shaders: "Standard" is the main texture (with its tiling and offset) times the main colour,
 // lit by the enabled directional lights (at most four) plus `ambientLight`, or unlit for meshes
 // without normals; "Unlit/Color" is the colour, "Unlit/Texture" and "Mobile/Particles/Alpha
@@ -66,6 +76,10 @@ public:
     // `screenArea`, in the framebuffer's pixels (a window that keeps the stage's aspect ratio
     // letterboxes), and the camera draws into its rect of that area. Only the area is cleared.
     void Draw(Camera& camera, const Rect& screenArea);
+
+    // The depth texture `camera` drew in its last frame, read back; false, with the reason, when
+    // it drew none (its mode did not ask for depth) or the read-back cannot be made.
+    bool ReadDepthTexture(const Camera& camera, DepthImage& out, std::string& error);
 
     // What the last frame drawn cost.
     const RenderStats& stats() const { return stats_; }
