@@ -38,7 +38,8 @@ struct StageLoadResult {
 // screen size); the objects are made inactive, their components added, every field set
 // (references included) and OnValidate called; then the roots are activated in file order, so
 // that Awake and OnEnable run parents before children and, on one object, in component order.
-// Start runs before the first frame, through the runtime's pending starts. Templates become
+// Start runs before the first frame, through the runtime's pending starts. The runtime's
+// PointerEvents is made, so that the stage's objects get the pointer hooks. Templates become
 // inactive trees kept by StageTemplates; assets join DataAssets under their stage names.
 StageLoadResult LoadStage(const std::filesystem::path& file,
                           const ComponentRegistry& registry = ComponentRegistry::Global());

@@ -20,7 +20,8 @@ GameObject* ObjectUnderPointer(const Vec3& screenPoint) {
     }
     const Ray ray = camera->ScreenPointToRay(screenPoint);
     // The ray starts on the near plane; off the view's axis the far plane lies further along it.
-    const float alongAxis = std::max(glm::dot(ray.direction, camera->transform()->forward()), 1e-6f);
+    const float alongAxis =
+        std::max(glm::dot(ray.direction, camera->transform()->forward()), 1e-6f);
     const float reach = (camera->farClipPlane - camera->nearClipPlane) / alongAxis;
     RaycastHit hit;
     if (!Physics::Raycast(ray.origin, ray.direction, hit, reach,

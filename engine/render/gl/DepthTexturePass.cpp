@@ -124,8 +124,7 @@ void DepthTexturePass::Draw(const Camera& camera, int width, int height, Surface
         target = &targets_.back();
     }
     const GLint previous = BoundFramebuffer();
-    if ((target->width != width || target->height != height) &&
-        !Allocate(*target, width, height)) {
+    if ((target->width != width || target->height != height) && !Allocate(*target, width, height)) {
         // A driver that cannot make one leaves the camera without depth, not without a frame.
         std::erase_if(targets_, [](const Target& t) { return t.framebuffer == 0; });
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));

@@ -118,8 +118,8 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
                     screenArea.y + cameraRect.y * screenArea.height,
                     cameraRect.width * screenArea.width, cameraRect.height * screenArea.height};
     s.depth->Draw(camera, std::max(static_cast<int>(std::lround(view.width)), 1),
-                  std::max(static_cast<int>(std::lround(view.height)), 1), *s.surfaces,
-                  s.textures, stats_);
+                  std::max(static_cast<int>(std::lround(view.height)), 1), *s.surfaces, s.textures,
+                  stats_);
 
     // Outside the camera's rect the screen area reads transparent black.
     glEnable(GL_SCISSOR_TEST);

@@ -105,7 +105,8 @@ TEST_F(PointerEventsTest, HooksFollowThePointerOverTheCollidersFrameByFrame) {
         {"over A", [&] { InputDevice::MoveMouse(On(a_)); }, {"A.Enter"}},
         {"press on A", [] { InputDevice::PressMouseButton(0); }, {"A.Down"}},
         {"held still", [] {}, {"A.Drag"}},
-        {"dragged onto B", [&] { InputDevice::MoveMouse(On(b_)); },
+        {"dragged onto B",
+         [&] { InputDevice::MoveMouse(On(b_)); },
          {"A.Exit", "B.Enter", "A.Drag"}},
         {"released over B", [] { InputDevice::ReleaseMouseButton(0); }, {"A.Up"}},
         {"to nothing", [&] { InputDevice::MoveMouse(empty); }, {"B.Exit"}},
@@ -126,7 +127,10 @@ TEST_F(PointerEventsTest, HooksFollowThePointerOverTheCollidersFrameByFrame) {
              InputDevice::PressMouseButton(0);
          },
          {"A.Exit", "B.Enter", "A.Up", "B.Down"}},
-        {"off the screen while held", [] { InputDevice::MoveMouse({250, 100}); },
+        {"off the screen while held",
+         [] {
+             InputDevice::MoveMouse({250, 100});
+         },
          {"B.Exit", "B.Drag"}},
         {"released off the screen", [] { InputDevice::ReleaseMouseButton(0); }, {"B.Up"}},
     };

@@ -74,8 +74,8 @@ public:
 TEST(MoveByKeyTest, MovesOnlyInThePhaseItIsSetTo) {
     struct Row {
         UpdateType type;
-        float moved;           // along z in a frame of 0.05 s holding two steps of 0.02 s
-        float seenInUpdate;    // where the probe saw it during the frame's updates
+        float moved;         // along z in a frame of 0.05 s holding two steps of 0.02 s
+        float seenInUpdate;  // where the probe saw it during the frame's updates
     };
     const std::vector<Row> rows{
         {UpdateType::PerFrame, 0.05f, 0.05f},

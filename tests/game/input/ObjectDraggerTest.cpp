@@ -77,8 +77,13 @@ TEST(ObjectDraggerTest, ADragOnTheColliderKeepsTheGrabOffsetAndHoldsTheFixedAxis
         std::optional<float> x, y, z;
     };
     const std::vector<Row> rows{
-        {"free in the view plane", FixedAxis::Z, 0.0f, {1, 0.5f, 0}, 1 + 20 * kUnit,
-         0.5f - 10 * kUnit, 0.0f},
+        {"free in the view plane",
+         FixedAxis::Z,
+         0.0f,
+         {1, 0.5f, 0},
+         1 + 20 * kUnit,
+         0.5f - 10 * kUnit,
+         0.0f},
         {"on the plane y = 0.5", FixedAxis::Y, 0.5f, {1, 0.5f, 0}, 1 + 20 * kUnit, 0.5f, 0.0f},
         {"on the line x = 1", FixedAxis::X, 1.0f, {1, 0.5f, 0}, 1.0f, 0.5f - 10 * kUnit, 0.0f},
         {"pulled onto z = 0 from further away", FixedAxis::Z, 0.0f, {1, 0.5f, 4}, {}, {}, 0.0f},
@@ -154,9 +159,8 @@ TEST(ObjectDraggerTest, TheBodyIsKinematicWhenItIsNotDrivenTheWayItIsAboutToBe) 
     };
     for (const Row& row : {Row{false, false, true, false}, Row{true, true, false, true}}) {
         DraggerWorld world;
-        ObjectDragger* dragger = world.Box({0, 0, 0}, true, [&](ObjectDragger& d) {
-            d.controlRigidbodyVelocity = row.velocity;
-        });
+        ObjectDragger* dragger = world.Box(
+            {0, 0, 0}, true, [&](ObjectDragger& d) { d.controlRigidbodyVelocity = row.velocity; });
         auto* body = dragger->GetComponent<engine::Rigidbody>();
         world.context.Step();
         EXPECT_EQ(body->isKinematic(), row.atRest) << "velocity drive " << row.velocity;
@@ -176,8 +180,8 @@ TEST(ObjectDraggerTest, PollingLetsGoOnlyWhenThePointerLeavesTheScreenSideways) 
         bool stillDragging;
     };
     const std::vector<Row> rows{
-        {{200, 100}, true},  {{0, 100}, true},    {{201, 100}, false},
-        {{-1, 100}, false},  {{100, 250}, true},  {{100, -50}, true},
+        {{200, 100}, true}, {{0, 100}, true},   {{201, 100}, false},
+        {{-1, 100}, false}, {{100, 250}, true}, {{100, -50}, true},
     };
     for (const Row& row : rows) {
         DraggerWorld world;
