@@ -1,8 +1,8 @@
 #include "game/input/PinchZoom.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/ComponentRegistry.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,7 +1,7 @@
 #include "game/input/TouchScreenHandler.h"
 
 #include "engine/core/Time.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,6 +1,6 @@
 #include "game/services/SetDepthTextureMode.h"
 
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/reflect/ComponentRegistry.h"
 
 namespace game {
 
