@@ -14,7 +14,8 @@ namespace engine {
 
 class ComponentRegistry;
 
-// Extra buffers a camera renders for its materials to sample; combinable bits.
+// Extra buffers a camera renders for its materials to sample; combinable bits. The GL renderer
+// draws Depth (a depth texture of the opaque surfaces); the other bits draw nothing yet.
 enum class DepthTextureMode : unsigned { None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4 };
 
 template <>
