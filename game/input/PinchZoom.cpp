@@ -33,8 +33,11 @@ void PinchZoom::OnPinching(const engine::Touch& touchZero, const engine::Touch& 
 void RegisterPinchZoom(engine::ComponentRegistry& registry) {
     registry.Add<PinchZoom, TouchScreenHandler>("PinchZoom")
         .Field("degreesPerPixel", &PinchZoom::degreesPerPixel)
+        // A view of 0 or 180 degrees has no projection.
         .Field("minFieldOfView", &PinchZoom::minFieldOfView)
+        .Range(1, 179)
         .Field("maxFieldOfView", &PinchZoom::maxFieldOfView)
+        .Range(1, 179)
         .Requires<engine::Camera>();
 }
 
