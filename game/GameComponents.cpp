@@ -2,11 +2,11 @@
 
 #include "engine/scene/EngineComponents.h"
 #include "game/character/HumanoidBody.h"
-#include "game/course/BonusGaugeGenerator.h"
-#include "game/course/BonusGaugeUnit.h"
 #include "game/course/AutoRotation.h"
 #include "game/course/AutoRotationWithAudio.h"
 #include "game/course/AutoTiling.h"
+#include "game/course/BonusGaugeGenerator.h"
+#include "game/course/BonusGaugeUnit.h"
 #include "game/course/ClosureTrick.h"
 #include "game/course/RunRoadMeshCreator.h"
 #include "game/course/SwitchBase.h"
