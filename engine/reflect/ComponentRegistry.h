@@ -8,6 +8,7 @@
 #include "engine/reflect/FieldValue.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,10 +71,15 @@ struct FieldDescription {
     std::function<void(Component&, const FieldValue&)> set;
 };
 
-// A mark on a component type that it needs another component beside it on the same object.
+// A mark on a component type that its object needs a companion: a component of one of `types`
+// (or derived from one) beside it, or, when `tag` is set, that tag on the object. With a
+// `whenField`, the mark holds only while that enumeration field has one of `whenValues`.
 struct ComponentRequirement {
-    std::type_index type;
-    bool (*satisfiedBy)(const Component&);
+    std::vector<std::type_index> types;
+    bool (*satisfiedBy)(const Component&) = nullptr;
+    std::string tag;
+    std::string whenField;
+    std::vector<int> whenValues;
 };
 
 // A registered component type: its name, its registered base, a factory and its designer fields.
@@ -392,15 +398,33 @@ public:
               "AsTemplate() needs a GameObject field");
         return *this;
     }
-    // The linter warns when an object has this component without an Other beside it.
-    template <class Other>
+    // The linter warns when an object has this component without an Other (or one of the
+    // Alternatives) beside it.
+    template <class Other, class... Alternatives>
     ComponentTypeBuilder& Requires() {
-        static_assert(std::is_base_of_v<Component, Other>);
-        type_.requirements_.push_back({std::type_index(typeid(Other)), [](const Component& c) {
-                                           return dynamic_cast<const Other*>(&c) != nullptr;
-                                       }});
+        static_assert(std::is_base_of_v<Component, Other> &&
+                      (std::is_base_of_v<Component, Alternatives> && ...));
+        ComponentRequirement requirement;
+        requirement.types = {std::type_index(typeid(Other)),
+                             std::type_index(typeid(Alternatives))...};
+        requirement.satisfiedBy = [](const Component& c) {
+            return dynamic_cast<const Other*>(&c) != nullptr ||
+                   ((dynamic_cast<const Alternatives*>(&c) != nullptr) || ...);
+        };
+        type_.requirements_.push_back(std::move(requirement));
         return *this;
     }
+    // The linter warns when an object with this component carries another tag.
+    ComponentTypeBuilder& RequiresTag(std::string tag) {
+        ComponentRequirement requirement;
+        requirement.tag = std::move(tag);
+        type_.requirements_.push_back(std::move(requirement));
+        return *this;
+    }
+    // Limits the last Requires mark to components whose enumeration field `field` (declared by T
+    // or a base) holds one of `values`, as the stage file sets it or its default.
+    template <class E>
+    ComponentTypeBuilder& When(std::string field, std::initializer_list<E> values);
     // Puts the type (and the types derived from it) in a category that rules look for, such as
     // "collider".
     ComponentTypeBuilder& Category(std::string category) {
@@ -535,6 +559,28 @@ void ComponentRegistry::AddEnum(std::string name,
              .second) {
         throw std::logic_error("enumeration registered twice");
     }
+}
+
+template <class T>
+template <class E>
+ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::When(std::string field,
+                                                       std::initializer_list<E> values) {
+    static_assert(std::is_enum_v<E>);
+    if (type_.requirements_.empty()) {
+        throw std::logic_error("'" + type_.name_ + "': When() needs a Requires mark before it");
+    }
+    const FieldDescription* described = type_.FindField(field);
+    if (!described || described->isArray ||
+        described->enumTable != registry_.FindEnum(std::type_index(typeid(E)))) {
+        throw std::logic_error("'" + type_.name_ + "." + field +
+                               "': When() needs an enumeration field of that type");
+    }
+    ComponentRequirement& requirement = type_.requirements_.back();
+    requirement.whenField = std::move(field);
+    for (E value : values) {
+        requirement.whenValues.push_back(static_cast<int>(value));
+    }
+    return *this;
 }
 
 template <class T>

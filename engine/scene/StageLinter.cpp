@@ -4,6 +4,8 @@
 #include "engine/scene/StagePlan.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace engine {
 namespace {
@@ -96,23 +98,70 @@ private:
             }
         }
         for (const ComponentRequirement& requirement : component.type->Requirements()) {
+            std::string condition;
+            if (!Applies(requirement, component, condition)) {
+                continue;
+            }
+            if (!requirement.tag.empty()) {
+                if (object.tag != requirement.tag) {
+                    Warn(component.jsonPath, object, typeName, "",
+                         "expects its object tagged '" + requirement.tag + "'" + condition);
+                }
+                continue;
+            }
             const bool met =
                 std::any_of(object.components.begin(), object.components.end(),
                             [&requirement](const PlannedComponent& other) {
                                 return requirement.satisfiedBy(*other.type->Prototype());
                             });
             if (!met) {
+                std::string names;
+                for (const std::type_index& type : requirement.types) {
+                    names += (names.empty() ? "" : " or ") + registry_.NameOf(type);
+                }
                 Warn(component.jsonPath, object, typeName, "",
-                     "requires " + registry_.NameOf(requirement.type) + " on the same object");
+                     "requires " + names + " on the same object" + condition);
             }
         }
+    }
+
+    // Whether a requirement's condition holds for the component's value (given or default);
+    // `condition` says which value it was, for the message.
+    static bool Applies(const ComponentRequirement& requirement, const PlannedComponent& component,
+                        std::string& condition) {
+        if (requirement.whenField.empty()) {
+            return true;
+        }
+        const FieldDescription* field = component.type->FindField(requirement.whenField);
+        if (!field || !field->enumTable) {
+            return false;
+        }
+        const PlannedField* planned = component.Find(*field);
+        const std::optional<FieldValue> value =
+            planned ? std::optional(planned->value.literal) : component.type->DefaultValue(*field);
+        const int* number = value ? std::get_if<int>(&value->data) : nullptr;
+        if (!number || std::find(requirement.whenValues.begin(), requirement.whenValues.end(),
+                                 *number) == requirement.whenValues.end()) {
+            return false;
+        }
+        condition = " (" + field->name + " " + EnumName(*field->enumTable, *number) + ")";
+        return true;
+    }
+
+    static std::string EnumName(const EnumTable& table, int value) {
+        for (const auto& [name, number] : table.entries()) {
+            if (number == value) {
+                return name;
+            }
+        }
+        return std::to_string(value);
     }
 
     void Warn(std::string jsonPath, const PlannedObject& object, std::string component,
               std::string field, std::string message) {
         Diagnostic diagnostic;
         diagnostic.severity = Severity::Warning;
-        diagnostic.file = plan_.file;
+        diagnostic.file = object.file.empty() ? plan_.file : object.file;
         diagnostic.jsonPath = std::move(jsonPath);
         diagnostic.objectPath = object.path;
         diagnostic.component = std::move(component);

@@ -24,7 +24,8 @@ struct LintReport {
 // Checks a stage as the loader does (every loading error is an error here), without building it
 // or running any game code, and warns about what the game would skip silently at run time:
 // - a field marked Required() left empty (no reference, empty array or string);
-// - a component whose Requires<Other>() mark finds no Other on the same object;
+// - a component whose Requires<Other>() mark finds no Other on the same object, or whose
+//   RequiresTag() mark finds another tag on it (either only while its When() condition holds);
 // - an object on the layer named "Road" with no component of the "collider" category (only once
 //   some type of that category is registered), unless it is the first child of an object with a
 //   component of the "first-child collider" category, which adds one at run time;

@@ -1,17 +1,25 @@
 #include "engine/scene/StagePlan.h"
 
+#include "engine/core/FileRead.h"
 #include "engine/json/JsonText.h"
 #include "engine/scene/JsonReader.h"
+#include "engine/scene/TemplateCopy.h"
+
+#include "engine/store/ContentFolder.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 
 namespace engine {
 namespace {
 
 // Deeper object trees are refused rather than walked, so that no input exhausts the stack.
 constexpr int kMaxDepth = 64;
+// Templates placed inside templates multiply; past this the stage is refused.
+constexpr std::size_t kMaxObjects = 100000;
 
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> segments;
@@ -33,8 +41,12 @@ public:
 
     void Read(const Json& root) {
         JsonReader reader(root, "", DiagnosticScope{plan_.file, "", "", ""}, plan_.diagnostics);
-        if (!reader.ExpectObject({"settings", "assets", "templates", "objects"})) {
+        if (!reader.ExpectObject({"include", "settings", "assets", "templates", "objects"})) {
             return;
+        }
+        if (reader.Has("include")) {
+            JsonReader include = reader.Child("include");
+            ReadIncludes(include);
         }
         if (reader.Has("settings")) {
             plan_.settings.given = true;
@@ -57,6 +69,66 @@ public:
     }
 
 private:
+    // Included files hold assets and templates (and include others); each file counts once, so
+    // a file reached twice, or a cycle, adds nothing the second time.
+    void ReadIncludes(JsonReader& reader) {
+        if (!reader.ExpectArray()) {
+            return;
+        }
+        for (std::size_t i = 0; i < reader.value().size(); ++i) {
+            JsonReader entry = reader.Element(i);
+            auto relative = entry.AsString();
+            if (!relative) {
+                continue;
+            }
+            std::string error;
+            auto path = ContentPath(*relative, error);
+            if (!path) {
+                entry.Error(error);
+                continue;
+            }
+            if (!includedFiles_.insert(path->lexically_normal().string()).second) {
+                continue;
+            }
+            std::string why;
+            std::optional<std::string> contents = ReadWholeFile(*path, why);
+            if (!contents) {
+                entry.Error("cannot read the included file '" + *relative + "': " + why);
+                continue;
+            }
+            JsonTextError parseError;
+            std::optional<Json> root = ParseJsonText<Json>(*contents, parseError);
+            if (!root) {
+                Diagnostic diagnostic;
+                diagnostic.file = *relative;
+                diagnostic.line = parseError.line;
+                diagnostic.column = parseError.column;
+                diagnostic.jsonPath = parseError.path;
+                diagnostic.message = parseError.message;
+                plan_.diagnostics.push_back(std::move(diagnostic));
+                continue;
+            }
+            JsonReader included(*root, "", DiagnosticScope{*relative, "", "", ""},
+                                plan_.diagnostics);
+            if (!included.ExpectObject({"include", "assets", "templates"})) {
+                continue;
+            }
+            for (const char* section : {"include", "assets", "templates"}) {
+                if (!included.Has(section)) {
+                    continue;
+                }
+                JsonReader child = included.Child(section);
+                if (section == std::string_view("include")) {
+                    ReadIncludes(child);
+                } else if (section == std::string_view("assets")) {
+                    ReadAssets(child);
+                } else {
+                    ReadTrees(child, true);
+                }
+            }
+        }
+    }
+
     void ReadSettings(JsonReader& reader) {
         if (!reader.ExpectObject({"gravity", "fixedStep", "layers", "screenWidth", "screenHeight",
                                   "deviceProfile"})) {
@@ -194,44 +266,73 @@ private:
             reader.Error("objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
             return -1;
         }
-        if (!reader.ExpectObject({"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                  "components", "children"})) {
+        if (!reader.ExpectObject({"template", "name", "tag", "layer", "active", "position",
+                                  "rotation", "scale", "components", "children"})) {
             return -1;
         }
-        PlannedObject object;
-        object.parent = parent;
-        object.tree = tree;
-        object.jsonPath = reader.path();
-        object.name = reader.String("name").value_or(object.name);
-        if (object.name.empty() || object.name.find('/') != std::string::npos) {
+        int source = -1;
+        if (reader.Has("template")) {
+            source = ReadPlacedTemplate(reader.Child("template"));
+            if (source < 0) {
+                return -1;
+            }
+        }
+        const std::string name =
+            reader.String("name").value_or(source >= 0 ? ObjectAt(source).name : "GameObject");
+        if (name.empty() || name.find('/') != std::string::npos) {
             reader.Child("name").Error("object names are non-empty and hold no '/'");
         }
-        const std::string parentPath =
-            parent >= 0 ? plan_.objects[static_cast<std::size_t>(parent)].path + "/" : "";
-        object.path = parentPath + object.name;
-        reader.scope().objectPath = object.path;
-        object.tag = reader.String("tag").value_or(object.tag);
-        object.active = reader.Bool("active").value_or(object.active);
-        object.position = reader.Vector3("position").value_or(object.position);
-        object.rotation = reader.Vector3("rotation").value_or(object.rotation);
-        object.scale = reader.Vector3("scale").value_or(object.scale);
-        if (reader.Has("layer")) {
-            ReadLayer(reader.Child("layer"), object.layer);
+        int index = -1;
+        if (source >= 0) {
+            index = CopyPlannedTree(plan_, source, parent, tree, name, depth,
+                                    CopyLimits{kMaxObjects, kMaxDepth});
+            if (index < 0) {
+                reader.Child("template")
+                    .Error("placing the template would pass " + std::to_string(kMaxObjects) +
+                           " objects or " + std::to_string(kMaxDepth) + " levels");
+                return -1;
+            }
+        } else {
+            PlannedObject object;
+            object.parent = parent;
+            object.tree = tree;
+            object.name = name;
+            object.path =
+                (parent >= 0 ? ObjectAt(parent).path + "/" : std::string()) + object.name;
+            index = static_cast<int>(plan_.objects.size());
+            plan_.objects.push_back(std::move(object));
+            if (parent >= 0) {
+                ObjectAt(parent).children.push_back(index);
+            }
         }
-
-        const int index = static_cast<int>(plan_.objects.size());
-        plan_.objects.push_back(std::move(object));
-        if (parent >= 0) {
-            plan_.objects[static_cast<std::size_t>(parent)].children.push_back(index);
+        {
+            PlannedObject& object = ObjectAt(index);
+            object.jsonPath = reader.path();
+            object.file = reader.scope().file;
+            // The placement stands for the components the template gives its root.
+            for (PlannedComponent& component : object.components) {
+                component.jsonPath = object.jsonPath;
+            }
+            reader.scope().objectPath = object.path;
+            object.tag = reader.String("tag").value_or(object.tag);
+            object.active = reader.Bool("active").value_or(object.active);
+            object.position = reader.Vector3("position").value_or(object.position);
+            object.rotation = reader.Vector3("rotation").value_or(object.rotation);
+            object.scale = reader.Vector3("scale").value_or(object.scale);
+            if (reader.Has("layer")) {
+                ReadLayer(reader.Child("layer"), object.layer);
+            }
         }
         if (reader.Has("components")) {
             JsonReader components = reader.Child("components");
+            const std::size_t fromTemplate = ObjectAt(index).components.size();
+            std::vector<const ComponentType*> overridden;
             if (components.ExpectArray()) {
                 for (std::size_t i = 0; i < components.value().size(); ++i) {
                     JsonReader entry = components.Element(i);
                     if (auto component = ReadComponent(entry)) {
-                        plan_.objects[static_cast<std::size_t>(index)].components.push_back(
-                            std::move(*component));
+                        AddOrOverride(ObjectAt(index), fromTemplate, overridden,
+                                      std::move(*component), entry.Has("enabled"));
                     }
                 }
             }
@@ -246,6 +347,56 @@ private:
             }
         }
         return index;
+    }
+
+    PlannedObject& ObjectAt(int index) { return plan_.objects[static_cast<std::size_t>(index)]; }
+
+    // The root of the template an object places: one of the templates read so far (those of the
+    // included files, then the file's own in order).
+    int ReadPlacedTemplate(JsonReader reader) {
+        auto name = reader.AsString();
+        if (!name) {
+            return -1;
+        }
+        const int index = FindTemplate(*name);
+        if (index < 0) {
+            reader.Error("no template '" + *name +
+                         "' before this object (in an included file or listed earlier)");
+            return -1;
+        }
+        return plan_.templateRoots[static_cast<std::size_t>(index)];
+    }
+
+    // On a copy of a template, the n-th listed component of a type changes the fields it names
+    // on the n-th component of that type the template gave the object; the rest are added.
+    static void AddOrOverride(PlannedObject& object, std::size_t fromTemplate,
+                              std::vector<const ComponentType*>& overridden,
+                              PlannedComponent component, bool enabledGiven) {
+        std::size_t seen = 0;
+        const auto earlier = std::count(overridden.begin(), overridden.end(), component.type);
+        for (std::size_t i = 0; i < fromTemplate; ++i) {
+            PlannedComponent& existing = object.components[i];
+            if (existing.type != component.type || seen++ < static_cast<std::size_t>(earlier)) {
+                continue;
+            }
+            overridden.push_back(component.type);
+            existing.jsonPath = component.jsonPath;
+            if (enabledGiven) {
+                existing.enabled = component.enabled;
+            }
+            for (PlannedField& field : component.fields) {
+                auto same = std::find_if(
+                    existing.fields.begin(), existing.fields.end(),
+                    [&field](const PlannedField& planned) { return planned.field == field.field; });
+                if (same != existing.fields.end()) {
+                    *same = std::move(field);
+                } else {
+                    existing.fields.push_back(std::move(field));
+                }
+            }
+            return;
+        }
+        object.components.push_back(std::move(component));
     }
 
     void ReadLayer(JsonReader reader, int& layer) {
@@ -550,7 +701,9 @@ private:
         for (std::size_t i = 0; i < plan_.objects.size(); ++i) {
             for (PlannedComponent& component : plan_.objects[i].components) {
                 for (PlannedField& field : component.fields) {
-                    DiagnosticScope scope{plan_.file, plan_.objects[i].path, component.type->name(),
+                    const std::string& file =
+                        plan_.objects[i].file.empty() ? plan_.file : plan_.objects[i].file;
+                    DiagnosticScope scope{file, plan_.objects[i].path, component.type->name(),
                                           field.field->name};
                     ResolveValue(field.value, *field.field, plan_.objects[i].tree, scope);
                 }
@@ -570,8 +723,23 @@ private:
         }
     }
 
+    // A reference that came with a template copy resolves where the template wrote it (whose own
+    // resolution reports its problems) and is then pointed into the copy.
     void Resolve(PlannedReference& reference, const FieldDescription& field, int tree,
                  const JsonReader& at) {
+        if (reference.copies.empty()) {
+            ResolveWritten(reference, field, tree, at);
+            return;
+        }
+        std::vector<Diagnostic> reported;
+        static const Json kNull;
+        const JsonReader quiet(kNull, at.path(), at.scope(), reported);
+        ResolveWritten(reference, field, reference.writtenIn, quiet);
+        FollowCopies(reference);
+    }
+
+    void ResolveWritten(PlannedReference& reference, const FieldDescription& field, int tree,
+                        const JsonReader& at) {
         using Form = PlannedReference::Form;
         using Target = PlannedReference::Target;
         const bool wantsTransform = field.kind == FieldKind::TransformRef;
@@ -712,6 +880,7 @@ private:
 
     const ComponentRegistry& registry_;
     StagePlan& plan_;
+    std::set<std::string> includedFiles_;
 };
 
 }  // namespace

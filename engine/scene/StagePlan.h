@@ -15,6 +15,14 @@ namespace engine {
 // A stage file read, checked and resolved, before anything is built: what the loader builds and
 // the linter inspects. Objects are listed parents before children; indices refer to `objects`.
 
+// One copy of a template's tree that a reference was carried along with: the template's objects
+// `first` .. `first + count - 1` became `base` .. `base + count - 1`.
+struct TreeCopy {
+    int first = -1;
+    int count = 0;
+    int base = -1;
+};
+
 struct PlannedReference {
     enum class Form { Object, Component, Template, Asset };
     enum class Target { Object, Transform, Component, Asset };
@@ -25,6 +33,10 @@ struct PlannedReference {
     int object = -1;
     int component = -1;
     int asset = -1;
+    // A reference copied with template trees resolves where it was written (in `writtenIn`, the
+    // tree index of PlannedObject) and then follows each copy, innermost first, into the copy.
+    int writtenIn = -1;
+    std::vector<TreeCopy> copies;
 };
 
 struct PlannedValue {
@@ -63,6 +75,8 @@ struct PlannedObject {
     std::vector<PlannedComponent> components;
     std::string path;
     std::string jsonPath;
+    // The file that describes the object: empty for the plan's own, or an included file.
+    std::string file;
 };
 
 struct PlannedAsset {
@@ -82,7 +96,9 @@ struct StagePlan {
 };
 
 // Reads the whole file and reports every problem found; the plan is buildable only when no
-// diagnostic is an error. Never throws on bad input.
+// diagnostic is an error. Never throws on bad input. Files the stage includes are read from the
+// content folder; their assets and templates join the plan ahead of the stage's own, and objects
+// that place a template become copies of its tree.
 StagePlan PlanStage(std::string_view text, std::string file, const ComponentRegistry& registry);
 
 }  // namespace engine

@@ -70,6 +70,16 @@ TEST_F(ComponentRegistryTest, RegistrationMistakesThrow) {
     EXPECT_THROW(empty.Add<FieldZoo>("Zoo").Field("mood", &FieldZoo::mood), std::logic_error);
     ComponentRegistry reserved;
     EXPECT_THROW(reserved.Add<FieldZoo>("Zoo").Field("type", &FieldZoo::label), std::logic_error);
+    // A condition needs a mark before it and an enumeration field of its own type.
+    ComponentRegistry conditions;
+    conditions.AddEnum<scene_tests::Mood>("Mood", {{"Calm", scene_tests::Mood::Calm}});
+    auto zoo = conditions.Add<FieldZoo>("Zoo").Field("mood", &FieldZoo::mood).Field(
+        "count", &FieldZoo::count);
+    EXPECT_THROW(zoo.When("mood", {scene_tests::Mood::Calm}), std::logic_error);
+    zoo.RequiresTag("Player");
+    EXPECT_THROW(zoo.When("count", {scene_tests::Mood::Calm}), std::logic_error);
+    EXPECT_THROW(zoo.When("nope", {scene_tests::Mood::Calm}), std::logic_error);
+    EXPECT_NO_THROW(zoo.When("mood", {scene_tests::Mood::Calm}));
 }
 
 class CopyDeclaredFieldsTest : public ComponentRegistryTest {};

@@ -115,4 +115,49 @@ TEST(StageLinter, TheFirstChildOfAGeneratedRoadGetsItsColliderAtRunTime) {
     EXPECT_EQ(warned, (std::vector<std::string>{"Road/Second", "Plain/Holder"})) << report.Format();
 }
 
+TEST(StageLinter, ConditionalMarksApplyOnlyToTheNamedValues) {
+    using scene_tests::Mood;
+    class Moody : public engine::Component {
+    public:
+        Mood mood = Mood::Angry;
+    };
+    class Box : public engine::Component {};
+    class Ball : public engine::Component {};
+    engine::ComponentRegistry registry;
+    registry.AddEnum<Mood>("Mood",
+                           {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy}});
+    registry.Add<Box>("Box");
+    registry.Add<Ball>("Ball");
+    registry.Add<Moody>("Moody")
+        .Field("mood", &Moody::mood)
+        .Requires<Box, Ball>()
+        .When("mood", {Mood::Angry, Mood::Sleepy})
+        .RequiresTag("Player")
+        .When("mood", {Mood::Sleepy});
+    struct Case {
+        const char* object;
+        std::vector<std::string> messages;
+    };
+    for (const Case& c : {
+             Case{R"({"name": "A", "components": [{"type": "Moody", "mood": "Calm"}]})", {}},
+             Case{R"({"name": "A", "components": [{"type": "Moody"}]})",
+                  {"requires Box or Ball on the same object (mood Angry)"}},
+             Case{R"({"name": "A", "components": [{"type": "Moody"}, {"type": "Ball"}]})", {}},
+             Case{R"({"name": "A", "components": [{"type": "Moody", "mood": "Sleepy"},
+                                                  {"type": "Box"}]})",
+                  {"expects its object tagged 'Player' (mood Sleepy)"}},
+             Case{R"({"name": "A", "tag": "Player",
+                      "components": [{"type": "Moody", "mood": "Sleepy"}, {"type": "Box"}]})",
+                  {}},
+         }) {
+        const LintReport report = engine::LintStageText(
+            std::string(R"({"objects": [)") + c.object + "]}", "moody.stage", registry);
+        std::vector<std::string> messages;
+        for (const engine::Diagnostic& diagnostic : report.diagnostics) {
+            messages.push_back(diagnostic.message);
+        }
+        EXPECT_EQ(messages, c.messages) << c.object;
+    }
+}
+
 }  // namespace
