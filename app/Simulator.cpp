@@ -112,6 +112,10 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                 runtime.Module<engine::InputModule>().AddSource(
                     [&player](double time) { player->ApplyUntil(time); });
             }
+            std::optional<TraceGameEvents> gameEvents;
+            if (writer) {
+                gameEvents.emplace(*writer);
+            }
             AutoplayPilot pilot;
             if (options.autoplay) {
                 runtime.Module<engine::InputModule>().AddSource(

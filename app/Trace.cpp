@@ -3,9 +3,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
-#include "game/runner/RunCharacterAnimationController.h"
+#include "game/core/CharacterPowerManager.h"
+#include "game/core/CoinManager.h"
+#include "game/course/StageItem.h"
+#include "game/runner/RunCharacterController.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <string>
 
 namespace app {
 namespace {
@@ -23,6 +29,15 @@ Json Stamp() {
     return line;
 }
 
+void WriteLine(std::ostream& out, const Json& line) {
+    out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+// The shortest decimal that reads back as the same float: 4.99, not 4.989999771118164.
+Json Number(float value) {
+    return std::stod(fmt::format("{}", value));
+}
+
 const char* LevelName(engine::LogLevel level) {
     switch (level) {
         case engine::LogLevel::Info:
@@ -36,6 +51,14 @@ const char* LevelName(engine::LogLevel level) {
 }
 
 }  // namespace
+
+std::string PathOf(const engine::GameObject& object) {
+    std::string path = object.name();
+    for (const engine::Transform* at = object.transform()->parent(); at; at = at->parent()) {
+        path = at->gameObject()->name() + "/" + path;
+    }
+    return path;
+}
 
 engine::GameObject* FindByPath(std::string_view path) {
     engine::Runtime* runtime = engine::Runtime::TryCurrent();
@@ -87,21 +110,96 @@ void TraceWriter::WriteFrame() {
         objects.push_back(std::move(entry));
     }
     line["objects"] = std::move(objects);
-    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    WriteLine(out_, line);
 }
 
 void TraceWriter::WriteBusEvent(std::string_view name, std::string_view payloadKind) {
     Json line = Stamp();
     line["event"] = name;
     line["payload"] = payloadKind;
-    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    WriteLine(out_, line);
 }
 
 void TraceWriter::WriteLog(engine::LogLevel level, std::string_view text) {
     Json line = Stamp();
     line["log"] = text;
     line["level"] = LevelName(level);
-    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    WriteLine(out_, line);
+}
+
+void TraceWriter::WriteEncounter(const game::RunnerEncounter& encounter) {
+    using Kind = game::RunnerEncounter::Kind;
+    Json line = Stamp();
+    switch (encounter.kind) {
+        case Kind::Collected:
+            line["pickUp"] = encounter.item ? PathOf(*encounter.item->gameObject()) : "";
+            if (encounter.item) {
+                line["itemType"] = game::ToString(encounter.item->itemType);
+                line["point"] = Number(encounter.item->point);
+            }
+            break;
+        case Kind::SpeedUpStarted:
+            line["speedUp"] = Number(encounter.multiplier);
+            line["duration"] = Number(encounter.duration);
+            break;
+        case Kind::SpeedUpEnded:
+            line["speedUpEnded"] = Number(encounter.multiplier);
+            break;
+    }
+    if (encounter.runner) {
+        line["runner"] = PathOf(*encounter.runner->gameObject());
+        line["speed"] = Number(encounter.runner->speed);
+    }
+    WriteLine(out_, line);
+}
+
+void TraceWriter::WritePowerChange(float current, float previous) {
+    Json line = Stamp();
+    line["power"] = Number(current);
+    line["previous"] = Number(previous);
+    WriteLine(out_, line);
+}
+
+void TraceWriter::WriteCoinChange(int current, int previous) {
+    Json line = Stamp();
+    line["coins"] = current;
+    line["previous"] = previous;
+    WriteLine(out_, line);
+}
+
+struct TraceGameEvents::Subscriptions {
+    engine::Ref<game::CharacterPowerManager> power;
+    engine::Ref<game::CoinManager> coins;
+    engine::Listener<const game::RunnerEncounter&> onEncounter;
+    engine::Listener<float, float> onPower;
+    engine::Listener<int, int> onCoins;
+};
+
+TraceGameEvents::TraceGameEvents(TraceWriter& writer)
+    : subscriptions_(std::make_unique<Subscriptions>()) {
+    Subscriptions& s = *subscriptions_;
+    s.power = game::CharacterPowerManager::Instance();
+    s.coins = game::CoinManager::Instance();
+    s.onEncounter = engine::Listener<const game::RunnerEncounter&>::FromFunction(
+        [&writer](const game::RunnerEncounter& encounter) { writer.WriteEncounter(encounter); });
+    s.onPower = engine::Listener<float, float>::FromFunction(
+        [&writer](float current, float previous) { writer.WritePowerChange(current, previous); });
+    s.onCoins = engine::Listener<int, int>::FromFunction(
+        [&writer](int current, int previous) { writer.WriteCoinChange(current, previous); });
+    game::RunCharacterController::OnAnyEncounter().AddListener(s.onEncounter);
+    s.power->OnPowerChanged().AddListener(s.onPower);
+    s.coins->OnCoinChanged().AddListener(s.onCoins);
+}
+
+TraceGameEvents::~TraceGameEvents() {
+    Subscriptions& s = *subscriptions_;
+    game::RunCharacterController::OnAnyEncounter().RemoveListener(s.onEncounter);
+    if (s.power) {
+        s.power->OnPowerChanged().RemoveListener(s.onPower);
+    }
+    if (s.coins) {
+        s.coins->OnCoinChanged().RemoveListener(s.onCoins);
+    }
 }
 
 }  // namespace app

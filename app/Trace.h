@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,6 +10,9 @@
 
 namespace engine {
 class GameObject;
+}
+namespace game {
+struct RunnerEncounter;
 }
 
 namespace app {
@@ -27,11 +31,33 @@ public:
     void WriteFrame();
     void WriteBusEvent(std::string_view name, std::string_view payloadKind);
     void WriteLog(engine::LogLevel level, std::string_view text);
+    // A pick-up or a speed-up's start or end.
+    void WriteEncounter(const game::RunnerEncounter& encounter);
+    void WritePowerChange(float current, float previous);
+    void WriteCoinChange(int current, int previous);
 
 private:
     std::ostream& out_;
     std::vector<std::string> watchPaths_;
 };
+
+// Feeds a trace with the game's own events: every runner's encounters and the power and coin
+// counters' changes. Lives inside one runtime: make it once the stage is built (the counters are
+// that runtime's services) and drop it before the runtime ends.
+class TraceGameEvents {
+public:
+    explicit TraceGameEvents(TraceWriter& writer);
+    ~TraceGameEvents();
+    TraceGameEvents(const TraceGameEvents&) = delete;
+    TraceGameEvents& operator=(const TraceGameEvents&) = delete;
+
+private:
+    struct Subscriptions;
+    std::unique_ptr<Subscriptions> subscriptions_;
+};
+
+// The '/'-separated path of names from the object's scene root down to it.
+std::string PathOf(const engine::GameObject& object);
 
 // The object at a '/'-separated path of names from a root of the active scene, or none.
 engine::GameObject* FindByPath(std::string_view path);

@@ -9,6 +9,7 @@
 #include "game/course/BonusGaugeUnit.h"
 #include "game/course/ClosureTrick.h"
 #include "game/course/RunRoadMeshCreator.h"
+#include "game/course/StageItem.h"
 #include "game/course/SwitchBase.h"
 #include "game/input/MoveByKey.h"
 #include "game/input/ObjectDragger.h"
@@ -45,6 +46,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterAutoTiling(r);
         RegisterFollowerCharacterController(r);
         RegisterAnimationToRagdoll(r);
+        RegisterStageItem(r);
         RegisterHumanoidBody(r);
         RegisterBonusGaugeUnit(r);
         RegisterBonusGaugeGenerator(r);

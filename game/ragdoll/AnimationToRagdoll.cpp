@@ -34,7 +34,9 @@ void AnimationToRagdoll::Start() {
     _rigidbodies = RefsOf(GetComponentsInChildren<engine::Rigidbody>());
     _colliders = RefsOf(GetComponentsInChildren<engine::Collider>());
     _animator = GetComponent<engine::Animator>();
-    ToggleRagdoll(false);
+    // Animated unless a settings check before start-up (a stage loaded with debugRagdoll) already
+    // chose ragdoll, which found no parts to switch then.
+    ToggleRagdoll(_isRagdoll);
 }
 
 void AnimationToRagdoll::OnValidate() {

@@ -19,6 +19,8 @@ namespace game {
 // colliders optionally off) and ragdoll (animator off, bones simulated, bone colliders on). Sits
 // on the character's root; a collider on the root itself is never switched. The bones are the
 // active rigidbodies and colliders of the object's tree at start-up; later parts are not switched.
+// Start-up applies the current mode: animated, or ragdoll when a settings check before it (a
+// stage loaded with debugRagdoll set) chose it.
 class AnimationToRagdoll : public engine::Component {
 public:
     // The hips; untouched by the switch, for users that push or steer the body.

@@ -8,12 +8,15 @@
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Screen.h"
 #include "game/core/CharacterPowerManager.h"
+#include "game/core/CoinManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/EventNames.h"
+#include "game/course/StageItem.h"
 #include "game/runner/CurvePart.h"
 #include "game/runner/Vector3Extensions.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace game {
@@ -89,11 +92,26 @@ bool HandleOnce(std::vector<std::uint64_t>& handled, const engine::Collider* col
     handled.push_back(id);
     return true;
 }
+
+// Truncated toward zero; values beyond the int range saturate and a NaN counts nothing.
+int WholeCoins(float point) {
+    if (!(std::abs(point) < 2147483520.0f)) {
+        return std::isnan(point) ? 0 : (point < 0.0f ? INT32_MIN : INT32_MAX);
+    }
+    return static_cast<int>(point);
+}
 }  // namespace
+
+RunCharacterController::EncounterObserver& RunCharacterController::OnAnyEncounter() {
+    static EncounterObserver observer;
+    return observer;
+}
 
 void RunCharacterController::OnTriggerEnter(engine::Collider* other) {
     RunCharacterAnimationController::OnTriggerEnter(other);
-    if (other->CompareTag("Gate")) {
+    if (other->CompareTag("StageItem")) {
+        OnGetStageItem(other);
+    } else if (other->CompareTag("Gate")) {
         if (HandleOnce(_gateColliderList, other)) {
             OnEnterToGate(other);
         }
@@ -108,6 +126,55 @@ void RunCharacterController::OnTriggerEnter(engine::Collider* other) {
     if (IsStageBonusPhase() && other->CompareTag("StageBonus")) {
         OnTriggerEnterWithStageBonus(other);
     }
+}
+
+void RunCharacterController::OnTriggerStay(engine::Collider* other) {
+    RunCharacterAnimationController::OnTriggerStay(other);
+    if (other->CompareTag("StageItem")) {
+        OnGetStageItem(other);
+    }
+}
+
+void RunCharacterController::OnGetStageItem(engine::Collider* other) {
+    const std::uint64_t id = other->InstanceId();
+    if (std::find(_stageItemColliderList.begin(), _stageItemColliderList.end(), id) !=
+        _stageItemColliderList.end()) {
+        return;
+    }
+    if (glm::distance(other->transform()->position(), transform()->position()) > PickUpDistance) {
+        return;
+    }
+    _stageItemColliderList.push_back(id);
+    auto* item = other->GetComponent<StageItem>();
+    if (!item) {
+        return;
+    }
+    OnAnyEncounter().Invoke({RunnerEncounter::Kind::Collected, this, item});
+    switch (item->itemType) {
+        case StageItem::ItemType::PowerUp:
+            CharacterPowerManager::Instance()->AddPower(item->point);
+            OnPowerUp(item->point);
+            break;
+        case StageItem::ItemType::PowerUpZombie:
+            OnPowerUp(item->point);
+            break;
+        case StageItem::ItemType::PowerDown:
+            CharacterPowerManager::Instance()->LosePower(item->point);
+            OnPowerDown(item->point);
+            break;
+        case StageItem::ItemType::Coin:
+            CoinManager::Instance()->Earn(WholeCoins(item->point));
+            break;
+        case StageItem::ItemType::Switch:
+            break;
+    }
+    // The item may call back seconds later, when this runner may be gone.
+    engine::Ref<RunCharacterController> self(this);
+    item->Finish([self](StageItem* stageItem, int data) {
+        if (self) {
+            self->OnStageItemDestroy(stageItem, data);
+        }
+    });
 }
 
 void RunCharacterController::OnTriggerExit(engine::Collider* other) {
@@ -125,8 +192,12 @@ engine::Routine RunCharacterController::SpeedUp(float multiplier, float duration
         co_return;
     }
     speed *= multiplier;
+    OnAnyEncounter().Invoke(
+        {RunnerEncounter::Kind::SpeedUpStarted, this, nullptr, multiplier, duration});
     co_await engine::WaitForSeconds{duration};
     speed /= multiplier;
+    OnAnyEncounter().Invoke(
+        {RunnerEncounter::Kind::SpeedUpEnded, this, nullptr, multiplier, duration});
 }
 
 void RunCharacterController::Defeated() {

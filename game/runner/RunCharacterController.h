@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/math/Math.h"
@@ -19,7 +20,19 @@ class ComponentRegistry;
 namespace game {
 
 class CurvePart;
+class RunCharacterController;
 class StageItem;
+
+// What a runner met, as traces and tools see it (not for game logic): an item collected, a
+// speed-up that began and one that ended. `item` is the collected item (Collected only).
+struct RunnerEncounter {
+    enum class Kind { Collected, SpeedUpStarted, SpeedUpEnded };
+    Kind kind = Kind::Collected;
+    const RunCharacterController* runner = nullptr;
+    const StageItem* item = nullptr;
+    float multiplier = 1.0f;
+    float duration = 0.0f;
+};
 
 // The player's runner: at every physics step it reads the pointer, builds one displacement
 // (forward along its facing or a curve, sideways from the player's drag, away from an obstacle,
@@ -57,6 +70,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerStay(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
     void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override;
     void FixedUpdate() override;
@@ -73,6 +87,13 @@ public:
     // Ends the runner as defeated: controller off, capsule collider removed, state Dead (once);
     // OnDefeated() every time.
     void Defeated();
+
+    // Sees every encounter of every runner, in the order they happen.
+    using EncounterObserver = engine::Event<const RunnerEncounter&>;
+    static EncounterObserver& OnAnyEncounter();
+
+    // Items are collected within this distance of their object's position, once per collider.
+    static constexpr float PickUpDistance = 1.5f;
 
 protected:
     float PowerThreshold_Dull = 0.3f;
@@ -95,6 +116,10 @@ protected:
         return currentPower < PowerThreshold_Dull;
     }
 
+    // Collects the item on a "StageItem" collider once the runner is within PickUpDistance:
+    // counters by kind, the notification, then the item's exit with OnStageItemDestroy as its
+    // callback. Each collider counts once; one met too far away is tried again while it stays.
+    void OnGetStageItem(engine::Collider* other);
     void ManageMotion(engine::Vec3& motion, bool& moving);
     bool DetectSidewayLocalMotion(engine::Vec3& localMotion);
     bool IsPointOnGround(const engine::Vec3& point) const;
