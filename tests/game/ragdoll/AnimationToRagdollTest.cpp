@@ -295,6 +295,44 @@ TEST_F(AnimationToRagdollTest, StageFilesSetEveryDesignerField) {
     EXPECT_TRUE(ragdoll->debugKinematicOffRecursivelyAll);
 }
 
+// The loader runs the settings check before start-up, when there are no parts to switch yet:
+// the mode it chose must still be the body's once start-up has found them.
+TEST_F(AnimationToRagdollTest, ABodyLoadedAsRagdollIsOneAfterStartUp) {
+    game::RegisterGameComponents();
+    const engine::StageLoadResult stage = engine::LoadStageFromText(R"({
+        "include": ["templates/humanoid-ragdoll.stage.json"],
+        "objects": [
+          {"name": "Ground", "position": [0, -0.5, 0],
+           "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+          {"template": "HumanoidRagdoll", "name": "Body",
+           "components": [{"type": "AnimationToRagdoll", "debugRagdoll": true}]}]})",
+                                                                    "debug-ragdoll.stage");
+    ASSERT_TRUE(stage.ok()) << stage.Report();
+    GameObject* body = GameObject::Find("Body");
+    ASSERT_NE(body, nullptr);
+    auto* ragdoll = body->GetComponent<game::AnimationToRagdoll>();
+    context.Step();
+    EXPECT_TRUE(ragdoll->IsRagdoll());
+    EXPECT_FALSE(body->GetComponent<engine::Animator>()->enabled());
+    const std::vector<Rigidbody*> bones = body->GetComponentsInChildren<Rigidbody>();
+    ASSERT_EQ(bones.size(), 13u);
+    for (const Rigidbody* bone : bones) {
+        EXPECT_FALSE(bone->isKinematic()) << bone->gameObject()->name();
+        EXPECT_TRUE(bone->gameObject()->GetComponent<Collider>()->enabled())
+            << bone->gameObject()->name();
+    }
+    const float hips = ragdoll->pelvis->transform()->position().y;
+    context.Step(30);
+    EXPECT_LT(ragdoll->pelvis->transform()->position().y, hips) << "simulated: it sags";
+
+    // A write of the other mode switches, so the flag and the body agree.
+    ragdoll->SetIsRagdoll(false);
+    for (const Rigidbody* bone : bones) {
+        EXPECT_TRUE(bone->isKinematic()) << bone->gameObject()->name();
+    }
+    EXPECT_TRUE(body->GetComponent<engine::Animator>()->enabled());
+}
+
 TEST(AnimationToRagdollOutsidePlayTest, SettingsCheckDoesNothingWhileNoGameRuns) {
     RecordingRagdoll ragdoll;
     ragdoll.debugRagdoll = true;
