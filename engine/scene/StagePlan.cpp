@@ -297,8 +297,7 @@ private:
             object.parent = parent;
             object.tree = tree;
             object.name = name;
-            object.path =
-                (parent >= 0 ? ObjectAt(parent).path + "/" : std::string()) + object.name;
+            object.path = (parent >= 0 ? ObjectAt(parent).path + "/" : std::string()) + object.name;
             index = static_cast<int>(plan_.objects.size());
             plan_.objects.push_back(std::move(object));
             if (parent >= 0) {

@@ -72,10 +72,10 @@ std::string Pad(const char* name, float z) {
 TEST_F(TraceTest, OverlappingSpeedUpsMultiplyAndEachEndsFiveSecondsAfterItsStart) {
     // At speed 4 the runner reaches the first pad in about a second and, at speed 8, the second
     // two seconds later.
-    const std::string trace = Run(testing_support::RunnerStage(R"("speed": 4, "autoWalking": true)",
-                                                               Pad("Pad 1", 4.5f) + ",\n" +
-                                                                   Pad("Pad 2", 20.5f)),
-                                  9.0);
+    const std::string trace =
+        Run(testing_support::RunnerStage(R"("speed": 4, "autoWalking": true)",
+                                         Pad("Pad 1", 4.5f) + ",\n" + Pad("Pad 2", 20.5f)),
+            9.0);
     const std::vector<Json> started = LinesWith(trace, "speedUp");
     const std::vector<Json> ended = LinesWith(trace, "speedUpEnded");
     ASSERT_EQ(started.size(), 2u) << trace.substr(0, 2000);

@@ -73,8 +73,9 @@ TEST_F(ComponentRegistryTest, RegistrationMistakesThrow) {
     // A condition needs a mark before it and an enumeration field of its own type.
     ComponentRegistry conditions;
     conditions.AddEnum<scene_tests::Mood>("Mood", {{"Calm", scene_tests::Mood::Calm}});
-    auto zoo = conditions.Add<FieldZoo>("Zoo").Field("mood", &FieldZoo::mood).Field(
-        "count", &FieldZoo::count);
+    auto zoo = conditions.Add<FieldZoo>("Zoo")
+                   .Field("mood", &FieldZoo::mood)
+                   .Field("count", &FieldZoo::count);
     EXPECT_THROW(zoo.When("mood", {scene_tests::Mood::Calm}), std::logic_error);
     zoo.RequiresTag("Player");
     EXPECT_THROW(zoo.When("count", {scene_tests::Mood::Calm}), std::logic_error);

@@ -124,8 +124,8 @@ TEST(StageLinter, ConditionalMarksApplyOnlyToTheNamedValues) {
     class Box : public engine::Component {};
     class Ball : public engine::Component {};
     engine::ComponentRegistry registry;
-    registry.AddEnum<Mood>("Mood",
-                           {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy}});
+    registry.AddEnum<Mood>(
+        "Mood", {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}, {"Sleepy", Mood::Sleepy}});
     registry.Add<Box>("Box");
     registry.Add<Ball>("Ball");
     registry.Add<Moody>("Moody")

@@ -207,8 +207,8 @@ TEST_F(TemplatePlacementTest, PlacementsThatMultiplyPastTheLimitAreRefused) {
     for (int level = 1; level <= 6; ++level) {
         stage += R"(, {"name": "T)" + std::to_string(level) + R"(", "children": [)";
         for (int i = 0; i < 10; ++i) {
-            stage += std::string(i ? ", " : "") + R"({"template": "T)" +
-                     std::to_string(level - 1) + R"(", "name": "N)" + std::to_string(i) + "\"}";
+            stage += std::string(i ? ", " : "") + R"({"template": "T)" + std::to_string(level - 1) +
+                     R"(", "name": "N)" + std::to_string(i) + "\"}";
         }
         stage += "]}";
     }
@@ -233,8 +233,8 @@ TEST_F(TemplatePlacementTest, TheLinterChecksEachCopyAndNamesTheIncludedFile) {
     for (const engine::Diagnostic& diagnostic : report.diagnostics) {
         where.push_back(diagnostic.file + " " + diagnostic.objectPath);
     }
-    EXPECT_EQ(where, (std::vector<std::string>{"templates/lonely.stage.json Lonely",
-                                               "lint.stage There"}))
+    EXPECT_EQ(where,
+              (std::vector<std::string>{"templates/lonely.stage.json Lonely", "lint.stage There"}))
         << report.Format();
 }
 

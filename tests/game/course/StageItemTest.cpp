@@ -82,9 +82,7 @@ protected:
         const float yaw = item->transform()->eulerAngles().y;
         return yaw > 180.0f ? yaw - 360.0f : yaw;
     }
-    static bool Bool(StageItem* item, const char* name) {
-        return item->Animator()->GetBool(name);
-    }
+    static bool Bool(StageItem* item, const char* name) { return item->Animator()->GetBool(name); }
     void Frames(int count) { context.Step(count); }
 
     testing_support::TestContext context;
@@ -138,12 +136,12 @@ TEST_F(StageItemTest, TurningIsBoundedByTheSpeedAndNeverPassesTheTarget) {
         float firstFrame;     // the yaw after one frame
         float settled;        // and a second later
     };
-    for (const Case& c : {Case{"right", 90.0f, 90.0f, 1.5f, 90.0f},
-                          Case{"left", 90.0f, -90.0f, -1.5f, -90.0f},
-                          Case{"close to the target", 600.0f, 5.0f, 5.0f, 5.0f},
-                          Case{"straight ahead", 90.0f, 0.0f, 0.0f, 0.0f},
-                          Case{"no speed", 0.0f, 60.0f, 0.0f, 0.0f},
-                          Case{"negative speed", -30.0f, 60.0f, 0.0f, 0.0f}}) {
+    for (const Case& c :
+         {Case{"right", 90.0f, 90.0f, 1.5f, 90.0f}, Case{"left", 90.0f, -90.0f, -1.5f, -90.0f},
+          Case{"close to the target", 600.0f, 5.0f, 5.0f, 5.0f},
+          Case{"straight ahead", 90.0f, 0.0f, 0.0f, 0.0f},
+          Case{"no speed", 0.0f, 60.0f, 0.0f, 0.0f},
+          Case{"negative speed", -30.0f, 60.0f, 0.0f, 0.0f}}) {
         SCOPED_TRACE(c.name);
         StageItem* item = AddItem(ItemType::PowerUp, c.angularSpeed);
         GameObject* player = AddVisitor("Player");

@@ -146,12 +146,12 @@ TEST_F(RunnerEncountersTest, AColliderTaggedStageItemWithoutAnItemIsRecordedAndI
 }
 
 TEST_F(RunnerEncountersTest, AZombieCallsBackThreeSecondsLaterWithItsBody) {
-    RecordingRunner* runner = Load(
-        "", Item("Zombie", "PowerUpZombie", 0.3f, R"(,
+    RecordingRunner* runner =
+        Load("", Item("Zombie", "PowerUpZombie", 0.3f, R"(,
             {"type": "CharacterController"},
             {"type": "FollowerCharacterController", "geometryCandidates": [
               {"object": "Zombie/A"}, {"object": "Zombie/B"}, {"object": "Zombie/C"}]})",
-                 R"(, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}])"));
+                      R"(, "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}])"));
     ASSERT_NE(runner, nullptr);
     GameObject* zombie = GameObject::Find("Zombie");
     const int body = zombie->GetComponent<game::FollowerCharacterController>()->GeometryIndex();

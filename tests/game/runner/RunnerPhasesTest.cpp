@@ -77,9 +77,10 @@ TEST_F(RunnerPhasesTest, DefeatEndsTheRunnerOnceAndNotifiesEveryTime) {
 }
 
 TEST_F(RunnerPhasesTest, GatesNotifyOnceAndBonusContactsOnlyInTheBonusPhase) {
-    RecordingRunner* runner = Load(R"("speed": 4, "autoWalking": true)",
-                                   Line("Gate", "Gate", 3) + ",\n" + Line("Bonus 1", "StageBonus", 5) +
-                                       ",\n" + Line("Bonus 2", "StageBonus", 9));
+    RecordingRunner* runner =
+        Load(R"("speed": 4, "autoWalking": true)", Line("Gate", "Gate", 3) + ",\n" +
+                                                       Line("Bonus 1", "StageBonus", 5) + ",\n" +
+                                                       Line("Bonus 2", "StageBonus", 9));
     ASSERT_NE(runner, nullptr);
     Steps(75);  // past the gate and the first bonus block
     ASSERT_GT(runner->transform()->position().z, 5.5f);
@@ -90,8 +91,9 @@ TEST_F(RunnerPhasesTest, GatesNotifyOnceAndBonusContactsOnlyInTheBonusPhase) {
     // Back through the gate: it was handled once already.
     runner->transform()->SetPosition({0, 0, 1});
     Steps(60);
-    EXPECT_EQ(journal.entries(), (Entries{"OnEnterToGate Gate", "OnTriggerEnterWithStageBonus Bonus 2",
-                                          "OnTriggerEnterWithStageBonus Bonus 1"}));
+    EXPECT_EQ(journal.entries(),
+              (Entries{"OnEnterToGate Gate", "OnTriggerEnterWithStageBonus Bonus 2",
+                       "OnTriggerEnterWithStageBonus Bonus 1"}));
 }
 
 TEST_F(RunnerPhasesTest, TheBonusStageSignalReachesOnlyAnEnabledRunner) {
@@ -115,8 +117,8 @@ TEST_F(RunnerPhasesTest, TheRunnerLooksDullBelowThreeTenthsOfPower) {
         float power;
         bool dull;
     };
-    for (const Step& step : {Step{0.3f, false}, Step{0.29f, true}, Step{1.0f, false},
-                             Step{0.0f, true}}) {
+    for (const Step& step :
+         {Step{0.3f, false}, Step{0.29f, true}, Step{1.0f, false}, Step{0.0f, true}}) {
         power->SetCurrentPower(step.power);
         EXPECT_EQ(runner->IsDull(), step.dull) << step.power;
     }
