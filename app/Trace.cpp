@@ -53,9 +53,13 @@ const char* LevelName(engine::LogLevel level) {
 }  // namespace
 
 std::string PathOf(const engine::GameObject& object) {
-    std::string path = object.name();
+    std::vector<const std::string*> names{&object.name()};
     for (const engine::Transform* at = object.transform()->parent(); at; at = at->parent()) {
-        path = at->gameObject()->name() + "/" + path;
+        names.push_back(&at->gameObject()->name());
+    }
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        path.append(path.empty() ? "" : "/").append(**name);
     }
     return path;
 }

@@ -115,12 +115,12 @@ private:
                                 return requirement.satisfiedBy(*other.type->Prototype());
                             });
             if (!met) {
-                std::string names;
-                for (const std::type_index& type : requirement.types) {
-                    names += (names.empty() ? "" : " or ") + registry_.NameOf(type);
+                std::string message = "requires ";
+                for (std::size_t i = 0; i < requirement.types.size(); ++i) {
+                    message.append(i ? " or " : "").append(registry_.NameOf(requirement.types[i]));
                 }
-                Warn(component.jsonPath, object, typeName, "",
-                     "requires " + names + " on the same object" + condition);
+                message.append(" on the same object").append(condition);
+                Warn(component.jsonPath, object, typeName, "", std::move(message));
             }
         }
     }

@@ -49,7 +49,8 @@ int CopyPlannedTree(StagePlan& plan, int source, int parent, int tree, const std
     const TreeCopy copy{source, count, base};
     plan.objects.reserve(plan.objects.size() + static_cast<std::size_t>(count));
     for (int offset = 0; offset < count; ++offset) {
-        PlannedObject object = plan.objects[static_cast<std::size_t>(source + offset)];
+        PlannedObject object =
+            plan.objects[static_cast<std::size_t>(source) + static_cast<std::size_t>(offset)];
         const int writtenIn = object.tree;
         object.tree = tree;
         for (int& child : object.children) {

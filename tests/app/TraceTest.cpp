@@ -1,7 +1,7 @@
 #include "app/Simulator.h"
 #include "engine/core/Log.h"
-#include "engine/platform/PersistentStore.h"
 #include "engine/scene/StageLoader.h"
+#include "engine/store/PersistentStore.h"
 #include "support/RunnerStage.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SceneTestTypes.h"
 #include "engine/core/DataAsset.h"
-#include "engine/store/ContentFolder.h"
 #include "engine/scene/StageLinter.h"
 #include "engine/scene/StageLoader.h"
+#include "engine/store/ContentFolder.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
