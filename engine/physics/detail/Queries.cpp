@@ -42,7 +42,7 @@ public:
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
                              bool normalInWorldSpace) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* collider = world_.ColliderOf(result.m_collisionObject, child);
+        Collider* collider = ColliderOf(result.m_collisionObject, child);
         if (!Accept(collider)) {
             return m_closestHitFraction;
         }

@@ -1,0 +1,308 @@
+// Rigidbodies: their compounds of colliders, their settings, and their poses carried from the
+// transforms to Bullet (teleports, MovePosition) and back after each step.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::physics_detail {
+namespace {
+
+// Times the surface friction it meets (0.5 by default): a ball on flat ground stops in seconds.
+constexpr float kRollingFriction = 0.05f;
+
+// Bullet's velocity damping scales by (1 - d)^step; drag here scales by 1 / (1 + drag * step).
+float DampingFor(float drag, float step) {
+    if (drag <= 0.0f || step <= 0.0f) {
+        return 0.0f;
+    }
+    return std::clamp(1.0f - std::pow(1.0f / (1.0f + drag * step), 1.0f / step), 0.0f, 1.0f);
+}
+
+int Depth(const Transform* transform) {
+    int depth = 0;
+    for (const Transform* at = transform->parent(); at; at = at->parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+}  // namespace
+
+void World::AddBody(Rigidbody& rigidbody) {
+    if (rigidbody.state_) {
+        return;
+    }
+    auto* state = new BodyState();
+    state->rigidbody = &rigidbody;
+    state->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, state->compound.get());
+    state->body = std::make_unique<btRigidBody>(info);
+    state->body->setUserPointer(static_cast<Proxy*>(state));
+    bodies_.push_back(state);
+    // Colliders of the subtree that followed their transforms (or a parent's body) join this one.
+    std::vector<Collider*> joining;
+    for (Collider* collider : rigidbody.gameObject()->GetComponentsInChildren<Collider>()) {
+        if (collider->state_ && collider->shape() != Collider::Shape::Controller &&
+            collider->state_->body != state) {
+            joining.push_back(collider);
+        }
+    }
+    rigidbody.state_ = state;
+    for (Collider* collider : joining) {
+        if (collider->attachedRigidbody() != &rigidbody) {
+            continue;
+        }
+        RemoveCollider(*collider);
+        if (collider->isTrigger()) {
+            AddCollider(*collider);
+            continue;
+        }
+        auto* child = new ColliderState(ProxyKind::Static);
+        child->collider = collider;
+        child->body = state;
+        collider->state_ = child;
+        state->children.push_back(child);
+    }
+    RebuildCompound(*state);
+    jointsDirty_ = true;
+}
+
+void World::RemoveBody(Rigidbody& rigidbody) {
+    BodyState* state = rigidbody.state_;
+    if (!state) {
+        return;
+    }
+    rigidbody.state_ = nullptr;
+    DropJointsOf(state->body.get());
+    dynamics_->removeRigidBody(state->body.get());
+    std::vector<Collider*> leaving;
+    for (ColliderState* child : state->children) {
+        leaving.push_back(child->collider);
+    }
+    for (ColliderState* trigger : state->triggers) {
+        leaving.push_back(trigger->collider);
+    }
+    for (Collider* collider : leaving) {
+        ColliderState* child = collider->state_;
+        contacts_.EndPairsOf(collider);
+        if (child->object) {
+            RemoveFollower(*child);
+        }
+        collider->state_ = nullptr;
+        delete child;
+    }
+    std::erase(bodies_, state);
+    delete state;
+    // The colliders follow their transforms again (or the next rigidbody up).
+    for (Collider* collider : leaving) {
+        if (collider->isActiveAndEnabled()) {
+            AddCollider(*collider);
+        }
+    }
+}
+
+void World::ReinsertBody(Rigidbody& rigidbody) {
+    if (BodyState* state = rigidbody.state_) {
+        RebuildCompound(*state);
+    }
+}
+
+Rigidbody* World::AttachedBody(const Collider& collider) {
+    if (collider.shape() == Collider::Shape::Controller || !collider.gameObject()) {
+        return nullptr;
+    }
+    for (const Transform* at = collider.transform(); at; at = at->parent()) {
+        if (Rigidbody* body = at->gameObject()->GetComponent<Rigidbody>(); body && body->state_) {
+            return body;
+        }
+    }
+    return nullptr;
+}
+
+void World::RebuildCompound(BodyState& state) {
+    btRigidBody* body = state.body.get();
+    if (body->isInWorld()) {
+        dynamics_->removeRigidBody(body);
+    }
+    const Transform* transform = state.rigidbody->transform();
+    const btTransform bodyPose = ToBt(transform->position(), transform->rotation());
+    const btTransform toBody = bodyPose.inverse();
+    auto compound =
+        std::make_unique<btCompoundShape>(true, static_cast<int>(state.children.size()));
+    std::vector<ColliderState*> shaped;
+    for (ColliderState* child : state.children) {
+        BuildShape(*child, meshes_);
+        if (!child->shape) {
+            continue;
+        }
+        const Mat4& world = child->collider->transform()->localToWorldMatrix();
+        compound->addChildShape(toBody * ShapePose(*child->collider, world), child->shape.get());
+        shaped.push_back(child);
+    }
+    // Children without a shape (an empty mesh) go last, so compound indices match the list.
+    for (ColliderState* child : state.children) {
+        if (!child->shape) {
+            shaped.push_back(child);
+        }
+    }
+    state.children = std::move(shaped);
+    body->setCollisionShape(compound.get());
+    state.compound = std::move(compound);
+    body->setWorldTransform(bodyPose);
+    body->setInterpolationWorldTransform(bodyPose);
+    state.knownPosition = transform->position();
+    state.knownRotation = transform->rotation();
+    ApplyBodySettings(state);
+    dynamics_->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void World::ApplyBodySettings(BodyState& state) {
+    const Rigidbody& settings = *state.rigidbody;
+    btRigidBody* body = state.body.get();
+    int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (settings.isKinematic()) {
+        body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->setMassProps(0.0f, btVector3(0, 0, 0));
+        body->setLinearVelocity(btVector3(0, 0, 0));
+        body->setAngularVelocity(btVector3(0, 0, 0));
+        body->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body->setCollisionFlags(flags);
+        const float mass = std::max(settings.mass(), 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        if (state.compound->getNumChildShapes() > 0) {
+            state.compound->calculateLocalInertia(mass, inertia);
+        } else {
+            // A body without shapes still turns: give it a small solid sphere's inertia.
+            inertia = btVector3(1, 1, 1) * (0.1f * mass);
+        }
+        body->setMassProps(mass, inertia);
+        if (body->getActivationState() == DISABLE_DEACTIVATION) {
+            body->forceActivationState(ACTIVE_TAG);
+        }
+    }
+    // A little rolling and spinning resistance lets round shapes come to rest: without it a
+    // ragdoll's capsule limbs keep rocking on the ground long after the fall.
+    body->setRollingFriction(kRollingFriction);
+    body->setSpinningFriction(kRollingFriction);
+    body->updateInertiaTensor();
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(settings.useGravity() && !settings.isKinematic() ? ToBt(gravity_)
+                                                                      : btVector3(0, 0, 0));
+    const float step = Time::fixedDeltaTime();
+    body->setDamping(DampingFor(settings.drag(), step), DampingFor(settings.angularDrag(), step));
+    const RigidbodyConstraints c = settings.constraints();
+    auto free = [c](RigidbodyConstraints flag) { return HasFlag(c, flag) ? 0.0f : 1.0f; };
+    const btVector3 linear(free(RigidbodyConstraints::FreezePositionX),
+                           free(RigidbodyConstraints::FreezePositionY),
+                           free(RigidbodyConstraints::FreezePositionZ));
+    const btVector3 angular(free(RigidbodyConstraints::FreezeRotationX),
+                            free(RigidbodyConstraints::FreezeRotationY),
+                            free(RigidbodyConstraints::FreezeRotationZ));
+    body->setLinearFactor(linear);
+    body->setAngularFactor(angular);
+    body->setLinearVelocity(body->getLinearVelocity() * linear);
+    body->setAngularVelocity(body->getAngularVelocity() * angular);
+    if (settings.collisionDetectionMode() != CollisionDetectionMode::Discrete &&
+        state.compound->getNumChildShapes() > 0) {
+        btVector3 center;
+        btScalar radius = 0;
+        state.compound->getBoundingSphere(center, radius);
+        body->setCcdMotionThreshold(radius * 0.5f);
+        body->setCcdSweptSphereRadius(radius * 0.4f);
+    } else {
+        body->setCcdMotionThreshold(0);
+        body->setCcdSweptSphereRadius(0);
+    }
+}
+
+void World::SetBodyPose(Rigidbody& rigidbody, const Vec3& position, const Quat& rotation) {
+    BodyState* state = rigidbody.state_;
+    Transform* transform = rigidbody.transform();
+    transform->SetPositionAndRotation(position, rotation);
+    if (state) {
+        TeleportBody(*state, transform->position(), transform->rotation());
+    }
+}
+
+void World::TeleportBody(BodyState& state, const Vec3& position, const Quat& rotation) {
+    const btTransform pose = ToBt(position, rotation);
+    btRigidBody* body = state.body.get();
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    if (!state.rigidbody->isKinematic()) {
+        body->activate(true);
+    }
+    dynamics_->updateSingleAabb(body);
+    state.knownPosition = position;
+    state.knownRotation = rotation;
+}
+
+void World::SyncBodies() {
+    for (BodyState* state : bodies_) {
+        const Transform* transform = state->rigidbody->transform();
+        const Vec3 position = transform->position();
+        const Quat rotation = transform->rotation();
+        if (position != state->knownPosition || rotation != state->knownRotation) {
+            TeleportBody(*state, position, rotation);
+        }
+    }
+}
+
+void World::ApplyBodyMoves() {
+    for (BodyState* state : bodies_) {
+        btRigidBody* body = state->body.get();
+        state->velocityBeforeStep = body->getLinearVelocity();
+        if (!state->hasMovePosition && !state->hasMoveRotation) {
+            continue;
+        }
+        const Vec3 position = state->hasMovePosition ? state->movePosition : state->knownPosition;
+        const Quat rotation = state->hasMoveRotation ? state->moveRotation : state->knownRotation;
+        if (state->rigidbody->isKinematic()) {
+            // Only the target: Bullet derives the sweep velocity from the previous pose.
+            body->setWorldTransform(ToBt(position, rotation));
+        } else {
+            TeleportBody(*state, position, rotation);
+        }
+    }
+}
+
+void World::WriteBack() {
+    std::vector<WriteOrder>& order = writeOrder_;
+    order.clear();
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        BodyState* state = bodies_[i];
+        const bool moved = state->hasMovePosition || state->hasMoveRotation;
+        state->hasMovePosition = false;
+        state->hasMoveRotation = false;
+        const bool active = !state->rigidbody->isKinematic() && state->body->isActive();
+        if (moved || active) {
+            order.push_back({Depth(state->rigidbody->transform()), i, state});
+        }
+    }
+    // Parents first, so that writing a parent does not move a child already written; ties keep
+    // the order of registration.
+    std::sort(order.begin(), order.end(), [](const WriteOrder& a, const WriteOrder& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.slot < b.slot;
+    });
+    for (const WriteOrder& entry : order) {
+        BodyState* state = entry.state;
+        Transform* transform = state->rigidbody->transform();
+        const btTransform& pose = state->body->getWorldTransform();
+        transform->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        state->knownPosition = transform->position();
+        state->knownRotation = transform->rotation();
+        for (ColliderState* trigger : state->triggers) {
+            PlaceStandalone(*trigger);
+        }
+    }
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,200 @@
+// Colliders with a collision object of their own (static and trigger colliders without a
+// rigidbody, triggers riding on one, character controllers) and how they follow their
+// transforms. Colliders that are part of a rigidbody live in its compound (Bodies.cpp).
+
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/World.h"
+
+namespace engine::physics_detail {
+namespace {
+
+// How much larger than its capsule a controller's broadphase box is.
+constexpr float kControllerRoom = 0.25f;
+
+}  // namespace
+
+void World::AddCollider(Collider& collider) {
+    if (collider.state_) {
+        return;
+    }
+    Rigidbody* rigidbody = collider.attachedRigidbody();
+    ProxyKind kind = ProxyKind::Static;
+    if (collider.shape() == Collider::Shape::Controller) {
+        kind = ProxyKind::Controller;
+        rigidbody = nullptr;
+    } else if (collider.isTrigger()) {
+        kind = ProxyKind::Trigger;
+    }
+    auto* state = new ColliderState(kind);
+    state->collider = &collider;
+    collider.state_ = state;
+    if (rigidbody && kind == ProxyKind::Static) {
+        state->body = rigidbody->state_;
+        state->body->children.push_back(state);
+        RebuildCompound(*state->body);
+        return;
+    }
+    if (rigidbody && kind == ProxyKind::Trigger) {
+        state->body = rigidbody->state_;
+        state->body->triggers.push_back(state);
+    }
+    AddFollower(*state);
+}
+
+void World::RemoveCollider(Collider& collider) {
+    ColliderState* state = collider.state_;
+    if (!state) {
+        return;
+    }
+    collider.state_ = nullptr;
+    contacts_.EndPairsOf(&collider);
+    if (state->object) {
+        RemoveFollower(*state);
+        if (state->body) {
+            std::erase(state->body->triggers, state);
+        }
+    } else if (state->body) {
+        std::erase(state->body->children, state);
+        RebuildCompound(*state->body);
+    }
+    delete state;
+}
+
+void World::RebuildCollider(Collider& collider) {
+    ColliderState* state = collider.state_;
+    if (!state) {
+        return;
+    }
+    const bool kindChanged = (state->kind == ProxyKind::Trigger) != collider.isTrigger() &&
+                             state->kind != ProxyKind::Controller;
+    if (kindChanged) {
+        RemoveCollider(collider);
+        AddCollider(collider);
+    } else if (state->object) {
+        if (state->object->getBroadphaseHandle()) {
+            dynamics_->removeCollisionObject(state->object.get());
+        }
+        state->shape.reset();
+        PlaceStandalone(*state);
+    } else if (state->body) {
+        RebuildCompound(*state->body);
+    }
+}
+
+void World::AddFollower(ColliderState& state) {
+    auto object = std::make_unique<btCollisionObject>();
+    object->setUserPointer(static_cast<Proxy*>(&state));
+    switch (state.kind) {
+        case ProxyKind::Trigger:
+            object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                      btCollisionObject::CF_KINEMATIC_OBJECT);
+            // Triggers stay awake so that they meet sleeping controllers and statics.
+            object->setActivationState(DISABLE_DEACTIVATION);
+            break;
+        case ProxyKind::Controller:
+            object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+            break;
+        case ProxyKind::Static:
+        case ProxyKind::Body:
+            object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            break;
+    }
+    state.object = std::move(object);
+    state.followSlot = followers_.size();
+    followers_.push_back(&state);
+    PlaceStandalone(state);
+}
+
+void World::RemoveFollower(ColliderState& state) {
+    if (state.object->getBroadphaseHandle()) {
+        dynamics_->removeCollisionObject(state.object.get());
+    }
+    ColliderState* last = followers_.back();
+    followers_[state.followSlot] = last;
+    last->followSlot = state.followSlot;
+    followers_.pop_back();
+}
+
+void World::PlaceStandalone(ColliderState& state) {
+    btCollisionObject* object = state.object.get();
+    if (state.kind == ProxyKind::Controller && state.shape && object->getBroadphaseHandle() &&
+        glm::abs(state.collider->transform()->lossyScale()) == state.scale) {
+        PlaceController(state);
+        return;
+    }
+    const Mat4& world = state.collider->transform()->localToWorldMatrix();
+    const Vec3 scale = glm::abs(Decompose(world).scale);
+    if (!state.shape || scale != state.scale) {
+        if (object->getBroadphaseHandle()) {
+            dynamics_->removeCollisionObject(object);
+        }
+        BuildShape(state, meshes_);
+        if (!state.shape) {
+            state.placed = world;
+            return;
+        }
+        object->setCollisionShape(state.shape.get());
+        object->setWorldTransform(ShapePose(*state.collider, world));
+        dynamics_->addCollisionObject(object, btBroadphaseProxy::DefaultFilter,
+                                      btBroadphaseProxy::AllFilter);
+        if (state.kind != ProxyKind::Trigger) {
+            object->setActivationState(ISLAND_SLEEPING);
+        }
+        if (state.kind == ProxyKind::Controller) {
+            state.fatHi = state.fatLo - btVector3(1, 1, 1);
+            PlaceController(state);
+        }
+    } else {
+        object->setWorldTransform(ShapePose(*state.collider, world));
+        dynamics_->updateSingleAabb(object);
+    }
+    state.placed = world;
+}
+
+void World::PlaceController(ColliderState& state) {
+    const auto& controller = static_cast<const CharacterController&>(*state.collider);
+    const CharacterController::WorldCapsule capsule = controller.worldCapsule();
+    state.capsuleCenter = capsule.center;
+    state.capsuleRadius = capsule.radius;
+    state.capsuleHalf = capsule.halfSegment;
+    state.layer = LayerOf(controller);
+    btCollisionObject* object = state.object.get();
+    object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsule.center)));
+    const Vec3 reach(capsule.radius, capsule.halfSegment + capsule.radius, capsule.radius);
+    const btVector3 lo = ToBt(capsule.center - reach);
+    const btVector3 hi = ToBt(capsule.center + reach);
+    if (lo.x() < state.fatLo.x() || lo.y() < state.fatLo.y() || lo.z() < state.fatLo.z() ||
+        hi.x() > state.fatHi.x() || hi.y() > state.fatHi.y() || hi.z() > state.fatHi.z()) {
+        const btVector3 room(kControllerRoom, kControllerRoom, kControllerRoom);
+        state.fatLo = lo - room;
+        state.fatHi = hi + room;
+        broadphase_->setAabb(object->getBroadphaseHandle(), state.fatLo, state.fatHi,
+                             dispatcher_.get());
+    }
+    state.placed = controller.transform()->localToWorldMatrix();
+}
+
+void World::SyncColliders() {
+    for (ColliderState* state : followers_) {
+        if (state->collider->transform()->localToWorldMatrix() != state->placed) {
+            PlaceStandalone(*state);
+        }
+    }
+}
+
+void World::ControllerMoved(CharacterController& controller, std::uint64_t changeCountBefore) {
+    ColliderState* state = controller.state_;
+    if (!state || !state->object) {
+        return;
+    }
+    PlaceStandalone(*state);
+    // Only the controller moved: the world is still in sync unless children moved with it.
+    if (changeCountBefore == syncedChangeCount_ && controller.transform()->childCount() == 0) {
+        syncedChangeCount_ = Transform::changeCount();
+    }
+}
+
+}  // namespace engine::physics_detail

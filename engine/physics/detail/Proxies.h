@@ -1,0 +1,104 @@
+#pragma once
+
+// Internal to engine/physics: the world's record of each collider and rigidbody, which the
+// Bullet collision objects point back at.
+
+#include "engine/math/Math.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Collider;
+class Rigidbody;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+struct CookedMesh;
+
+// What a Bullet collision object stands for; its user pointer points at one of these.
+enum class ProxyKind : std::uint8_t {
+    Static,      // a collider following its transform
+    Trigger,     // a trigger collider, following its transform (or its rigidbody's)
+    Body,        // a rigidbody with its compound of colliders
+    Controller,  // a character controller's capsule
+};
+
+struct Proxy {
+    explicit Proxy(ProxyKind kind) : kind(kind) {}
+    ProxyKind kind;
+};
+
+struct BodyState;
+
+struct ColliderState : Proxy {
+    explicit ColliderState(ProxyKind kind) : Proxy(kind) {}
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<CookedMesh> mesh;
+    // Own collision object for static, trigger and controller kinds; none for a compound child.
+    std::unique_ptr<btCollisionObject> object;
+    // The rigidbody this collider is part of (a compound child) or follows (a trigger).
+    BodyState* body = nullptr;
+    // World matrix and scale of the transform when the shape was last placed.
+    Mat4 placed{0.0f};
+    Vec3 scale{0.0f};
+    // A controller's broadphase box, kept larger than its capsule so that small moves leave the
+    // broadphase tree alone.
+    btVector3 fatLo{0, 0, 0};
+    btVector3 fatHi{0, 0, 0};
+    // A controller's capsule and layer as last placed, read by other controllers' moves.
+    Vec3 capsuleCenter{0.0f};
+    float capsuleRadius = 0.0f;
+    float capsuleHalf = 0.0f;
+    int layer = 0;
+    // Index in the world's list of colliders with their own object.
+    std::size_t followSlot = 0;
+};
+
+struct BodyState : Proxy {
+    BodyState() : Proxy(ProxyKind::Body) {}
+    Rigidbody* rigidbody = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> children;  // by compound child index
+    std::vector<ColliderState*> triggers;
+    // The transform's pose as the world last wrote or read it.
+    Vec3 knownPosition{0.0f};
+    Quat knownRotation = math::Identity();
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    Vec3 movePosition{0.0f};
+    Quat moveRotation = math::Identity();
+    btVector3 velocityBeforeStep{0, 0, 0};
+};
+
+// The record behind a collision object; none for objects that are not ours (the benchmark's
+// reference controllers).
+inline const Proxy* ProxyOf(const btCollisionObject* object) {
+    return static_cast<const Proxy*>(object->getUserPointer());
+}
+
+// The collider behind a collision object (a compound's child by index).
+inline Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
+    const Proxy* proxy = ProxyOf(object);
+    if (!proxy) {
+        return nullptr;
+    }
+    if (proxy->kind != ProxyKind::Body) {
+        return static_cast<const ColliderState*>(proxy)->collider;
+    }
+    const auto& children = static_cast<const BodyState*>(proxy)->children;
+    if (children.empty()) {
+        return nullptr;
+    }
+    const auto index = static_cast<std::size_t>(childIndex);
+    return index < children.size() ? children[index]->collider : children.front()->collider;
+}
+
+}  // namespace engine::physics_detail
