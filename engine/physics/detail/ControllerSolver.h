@@ -106,13 +106,4 @@ private:
     CollisionFlags flags_ = CollisionFlags::None;
 };
 
-// Closest points between segment p0-p1 and segment q0-q1; returns the squared distance.
-float ClosestSegmentSegment(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1,
-                            Vec3& onP, Vec3& onQ);
-Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c);
-// Closest points between segment p0-p1 and a triangle with unit normal n; zero when the segment
-// crosses the triangle.
-float ClosestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec3& b,
-                             const Vec3& c, const Vec3& n, Vec3& onSegment, Vec3& onTriangle);
-
 }  // namespace engine::physics_detail

@@ -1,0 +1,177 @@
+#include "engine/physics/detail/ClosestPoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine::physics_detail {
+namespace {
+
+// Squared cosine above which a segment counts as running along a face normal.
+constexpr float kParallelToNormal = 0.999998f;
+
+// Whether a point in the triangle's plane lies within it (edges included).
+bool InsideTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& n) {
+    return glm::dot(glm::cross(b - a, p - a), n) >= 0.0f &&
+           glm::dot(glm::cross(c - b, p - b), n) >= 0.0f &&
+           glm::dot(glm::cross(a - c, p - c), n) >= 0.0f;
+}
+
+}  // namespace
+
+float ClosestSegmentSegment(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1,
+                            Vec3& onP, Vec3& onQ) {
+    constexpr float kEps = 1e-12f;
+    const Vec3 d1 = p1 - p0;
+    const Vec3 d2 = q1 - q0;
+    const Vec3 r = p0 - q0;
+    const float a = glm::dot(d1, d1);
+    const float e = glm::dot(d2, d2);
+    const float f = glm::dot(d2, r);
+    float s = 0.0f;
+    float t = 0.0f;
+    if (a <= kEps && e <= kEps) {
+        onP = p0;
+        onQ = q0;
+        return glm::dot(r, r);
+    }
+    if (a <= kEps) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(d1, r);
+        if (e <= kEps) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(d1, d2);
+            const float denominator = a * e - b * b;
+            s = denominator > kEps ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    onP = p0 + d1 * s;
+    onQ = q0 + d2 * t;
+    const Vec3 d = onP - onQ;
+    return glm::dot(d, d);
+}
+
+Vec3 ClosestPointOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3 ab = b - a;
+    const Vec3 ac = c - a;
+    const Vec3 ap = p - a;
+    const float d1 = glm::dot(ab, ap);
+    const float d2 = glm::dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f) {
+        return a;
+    }
+    const Vec3 bp = p - b;
+    const float d3 = glm::dot(ab, bp);
+    const float d4 = glm::dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3) {
+        return b;
+    }
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) {
+        return a + ab * (d1 / (d1 - d3));
+    }
+    const Vec3 cp = p - c;
+    const float d5 = glm::dot(ab, cp);
+    const float d6 = glm::dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6) {
+        return c;
+    }
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) {
+        return a + ac * (d2 / (d2 - d6));
+    }
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f) {
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    }
+    const float inverse = 1.0f / (va + vb + vc);
+    return a + ab * (vb * inverse) + ac * (vc * inverse);
+}
+
+float ClosestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3& a, const Vec3& b,
+                             const Vec3& c, const Vec3& n, Vec3& onSegment, Vec3& onTriangle) {
+    const float h0 = glm::dot(p0 - a, n);
+    const float h1 = glm::dot(p1 - a, n);
+    if (h0 * h1 <= 0.0f && h0 != h1) {
+        const Vec3 x = p0 + (p1 - p0) * (h0 / (h0 - h1));
+        const Vec3 gap = ClosestPointOnTriangle(x, a, b, c) - x;
+        if (glm::dot(gap, gap) < 1e-12f) {
+            onSegment = x;
+            onTriangle = x;
+            return 0.0f;
+        }
+    }
+    // Not crossing: no point of the segment is nearer the plane than the nearer end, so when that
+    // end lies over the face, it and its foot on the face are the closest pair. When the segment
+    // runs along the normal, every point has the same foot and the nearer end wins too.
+    const bool firstNearer = std::abs(h0) <= std::abs(h1);
+    const Vec3& nearer = firstNearer ? p0 : p1;
+    const float h = firstNearer ? h0 : h1;
+    const Vec3 foot = nearer - n * h;
+    if (InsideTriangle(foot, a, b, c, n)) {
+        onSegment = nearer;
+        onTriangle = foot;
+        return h * h;
+    }
+    const Vec3 axis = p1 - p0;
+    const float axisLength2 = glm::dot(axis, axis);
+    const float along = glm::dot(axis, n);
+    if (along * along >= kParallelToNormal * axisLength2) {
+        onSegment = nearer;
+        onTriangle = ClosestPointOnTriangle(nearer, a, b, c);
+        const Vec3 d = onSegment - onTriangle;
+        return glm::dot(d, d);
+    }
+    // Otherwise the closest pair involves an end of the segment or an edge of the triangle.
+    float best = std::numeric_limits<float>::max();
+    auto consider = [&](const Vec3& s, const Vec3& t) {
+        const Vec3 d = s - t;
+        const float squared = glm::dot(d, d);
+        if (squared < best) {
+            best = squared;
+            onSegment = s;
+            onTriangle = t;
+        }
+    };
+    consider(p0, ClosestPointOnTriangle(p0, a, b, c));
+    consider(p1, ClosestPointOnTriangle(p1, a, b, c));
+    const Vec3 edges[3][2] = {{a, b}, {b, c}, {c, a}};
+    for (const auto& edge : edges) {
+        Vec3 s;
+        Vec3 t;
+        ClosestSegmentSegment(p0, p1, edge[0], edge[1], s, t);
+        consider(s, t);
+    }
+    return best;
+}
+
+float ClosestSegmentBox(const Vec3& p0, const Vec3& p1, const Vec3& half, Vec3& onSegment,
+                        Vec3& onBox) {
+    const Vec3 d = p1 - p0;
+    const float dd = glm::dot(d, d);
+    // Alternating projection between the segment and the box converges on the closest pair.
+    float t = 0.5f;
+    onSegment = p0 + d * t;
+    onBox = glm::clamp(onSegment, -half, half);
+    if (dd > 1e-12f) {
+        for (int i = 0; i < 6; ++i) {
+            t = std::clamp(glm::dot(onBox - p0, d) / dd, 0.0f, 1.0f);
+            onSegment = p0 + d * t;
+            onBox = glm::clamp(onSegment, -half, half);
+        }
+    }
+    const Vec3 gap = onSegment - onBox;
+    return glm::dot(gap, gap);
+}
+
+}  // namespace engine::physics_detail
