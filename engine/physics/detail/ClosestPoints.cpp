@@ -7,6 +7,8 @@
 namespace engine::physics_detail {
 namespace {
 
+// Squared sine of the angle below which two segments count as parallel.
+constexpr float kParallel = 1e-6f;
 // Squared cosine above which a segment counts as running along a face normal.
 constexpr float kParallelToNormal = 0.999998f;
 
@@ -44,7 +46,10 @@ float ClosestSegmentSegment(const Vec3& p0, const Vec3& p1, const Vec3& q0, cons
         } else {
             const float b = glm::dot(d1, d2);
             const float denominator = a * e - b * b;
-            s = denominator > kEps ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f) : 0.0f;
+            // Relative to the lengths, so that short segments are not taken for parallel.
+            s = denominator > kParallel * a * e
+                    ? std::clamp((b * f - c * e) / denominator, 0.0f, 1.0f)
+                    : 0.0f;
             t = (b * s + f) / e;
             if (t < 0.0f) {
                 t = 0.0f;
@@ -102,7 +107,8 @@ float ClosestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3& a, cons
                              const Vec3& c, const Vec3& n, Vec3& onSegment, Vec3& onTriangle) {
     const float h0 = glm::dot(p0 - a, n);
     const float h1 = glm::dot(p1 - a, n);
-    if (h0 * h1 <= 0.0f && h0 != h1) {
+    const bool crossesPlane = h0 * h1 <= 0.0f && h0 != h1;
+    if (crossesPlane) {
         const Vec3 x = p0 + (p1 - p0) * (h0 / (h0 - h1));
         const Vec3 gap = ClosestPointOnTriangle(x, a, b, c) - x;
         if (glm::dot(gap, gap) < 1e-12f) {
@@ -110,27 +116,30 @@ float ClosestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3& a, cons
             onTriangle = x;
             return 0.0f;
         }
-    }
-    // Not crossing: no point of the segment is nearer the plane than the nearer end, so when that
-    // end lies over the face, it and its foot on the face are the closest pair. When the segment
-    // runs along the normal, every point has the same foot and the nearer end wins too.
-    const bool firstNearer = std::abs(h0) <= std::abs(h1);
-    const Vec3& nearer = firstNearer ? p0 : p1;
-    const float h = firstNearer ? h0 : h1;
-    const Vec3 foot = nearer - n * h;
-    if (InsideTriangle(foot, a, b, c, n)) {
-        onSegment = nearer;
-        onTriangle = foot;
-        return h * h;
-    }
-    const Vec3 axis = p1 - p0;
-    const float axisLength2 = glm::dot(axis, axis);
-    const float along = glm::dot(axis, n);
-    if (along * along >= kParallelToNormal * axisLength2) {
-        onSegment = nearer;
-        onTriangle = ClosestPointOnTriangle(nearer, a, b, c);
-        const Vec3 d = onSegment - onTriangle;
-        return glm::dot(d, d);
+    } else {
+        // On one side of the plane: no point of the segment is nearer the plane than the nearer
+        // end, so when that end lies over the face, it and its foot on the face are the closest
+        // pair. When the segment runs along the normal, every point has the same foot and the
+        // nearer end wins too. (A segment crossing the plane beside the triangle comes nearer
+        // than either end: it is left to the edges below.)
+        const bool firstNearer = std::abs(h0) <= std::abs(h1);
+        const Vec3& nearer = firstNearer ? p0 : p1;
+        const float h = firstNearer ? h0 : h1;
+        const Vec3 foot = nearer - n * h;
+        if (InsideTriangle(foot, a, b, c, n)) {
+            onSegment = nearer;
+            onTriangle = foot;
+            return h * h;
+        }
+        const Vec3 axis = p1 - p0;
+        const float axisLength2 = glm::dot(axis, axis);
+        const float along = glm::dot(axis, n);
+        if (along * along >= kParallelToNormal * axisLength2) {
+            onSegment = nearer;
+            onTriangle = ClosestPointOnTriangle(nearer, a, b, c);
+            const Vec3 d = onSegment - onTriangle;
+            return glm::dot(d, d);
+        }
     }
     // Otherwise the closest pair involves an end of the segment or an edge of the triangle.
     float best = std::numeric_limits<float>::max();
@@ -158,20 +167,70 @@ float ClosestSegmentTriangle(const Vec3& p0, const Vec3& p1, const Vec3& a, cons
 float ClosestSegmentBox(const Vec3& p0, const Vec3& p1, const Vec3& half, Vec3& onSegment,
                         Vec3& onBox) {
     const Vec3 d = p1 - p0;
-    const float dd = glm::dot(d, d);
-    // Alternating projection between the segment and the box converges on the closest pair.
-    float t = 0.5f;
-    onSegment = p0 + d * t;
-    onBox = glm::clamp(onSegment, -half, half);
-    if (dd > 1e-12f) {
-        for (int i = 0; i < 6; ++i) {
-            t = std::clamp(glm::dot(onBox - p0, d) / dd, 0.0f, 1.0f);
-            onSegment = p0 + d * t;
-            onBox = glm::clamp(onSegment, -half, half);
+    // The part of the segment inside the box, clipped slab by slab: [enter, leave].
+    float enter = 0.0f;
+    float leave = 1.0f;
+    for (int i = 0; i < 3 && enter <= leave; ++i) {
+        if (d[i] == 0.0f) {
+            if (std::abs(p0[i]) > half[i]) {
+                leave = -1.0f;
+            }
+            continue;
+        }
+        const float t0 = (-half[i] - p0[i]) / d[i];
+        const float t1 = (half[i] - p0[i]) / d[i];
+        enter = std::max(enter, std::min(t0, t1));
+        leave = std::min(leave, std::max(t0, t1));
+    }
+    if (enter <= leave) {
+        onSegment = p0 + d * std::clamp(0.5f, enter, leave);
+        onBox = glm::clamp(onSegment, -half, half);
+        const Vec3 gap = onSegment - onBox;
+        return glm::dot(gap, gap);
+    }
+    // Apart: the squared distance along the segment is convex and quadratic between the points
+    // where the segment crosses the faces' planes; each piece has its minimum in closed form.
+    float cuts[8] = {0.0f, 1.0f};
+    int count = 2;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.0f) {
+            continue;
+        }
+        for (const float plane : {-half[i], half[i]}) {
+            const float t = (plane - p0[i]) / d[i];
+            if (t > 0.0f && t < 1.0f) {
+                cuts[count++] = t;
+            }
         }
     }
-    const Vec3 gap = onSegment - onBox;
-    return glm::dot(gap, gap);
+    std::sort(cuts, cuts + count);
+    float best = std::numeric_limits<float>::max();
+    for (int k = 0; k + 1 < count; ++k) {
+        const float lo = cuts[k];
+        const float hi = cuts[k + 1];
+        // Which faces the piece lies beyond, read at its middle.
+        const Vec3 middle = p0 + d * (0.5f * (lo + hi));
+        float slope = 0.0f;
+        float curvature = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            if (middle[i] > half[i] || middle[i] < -half[i]) {
+                const float face = middle[i] > 0.0f ? half[i] : -half[i];
+                slope += d[i] * (p0[i] - face);
+                curvature += d[i] * d[i];
+            }
+        }
+        const float t = curvature > 0.0f ? std::clamp(-slope / curvature, lo, hi) : lo;
+        const Vec3 s = p0 + d * t;
+        const Vec3 b = glm::clamp(s, -half, half);
+        const Vec3 gap = s - b;
+        const float squared = glm::dot(gap, gap);
+        if (squared < best) {
+            best = squared;
+            onSegment = s;
+            onBox = b;
+        }
+    }
+    return best;
 }
 
 }  // namespace engine::physics_detail
