@@ -26,8 +26,8 @@ namespace engine::physics_detail {
 class ContactTracker {
 public:
     // Reads the contacts the step left in the dispatcher, compares them with the last step's
-    // and calls the hooks. Hooks may disable or destroy colliders (theirs end silently) and
-    // create new ones (they are seen from the next step on).
+    // and calls the hooks. Hooks may disable or destroy colliders, whose pairs end there (no
+    // Exit follows), and create new ones, which take part from the next step on.
     void Dispatch(btDispatcher& dispatcher);
     // Forgets the collider's pairs without calling Exit: it is leaving the world.
     void EndPairsOf(const Collider* collider);
