@@ -35,31 +35,32 @@ const char* LevelName(engine::LogLevel level) {
     return "info";
 }
 
-}  // namespace
-
-engine::GameObject* FindByPath(std::string_view path) {
-    engine::Runtime* runtime = engine::Runtime::TryCurrent();
-    if (!runtime || path.empty()) {
-        return nullptr;
+// {"path":..., "watch":"Light.intensity", "value":...}, or "missing" or "gone" in place of the
+// value; nothing once the watch has ended.
+void AddTargetEntry(const Watch& watch, WatchLifetime& lifetime, Json& objects) {
+    const std::optional<WatchValue> reading = watch.Read();
+    const WatchLifetime::Report report = lifetime.Next(reading);
+    if (report == WatchLifetime::Report::Ended) {
+        return;
     }
-    const std::size_t slash = path.find('/');
-    const std::string_view rootName = path.substr(0, slash);
-    for (engine::Transform* root : runtime->ActiveScene().roots()) {
-        if (root->gameObject()->name() != rootName) {
-            continue;
-        }
-        if (slash == std::string_view::npos) {
-            return root->gameObject();
-        }
-        if (engine::Transform* found = root->Find(path.substr(slash + 1))) {
-            return found->gameObject();
-        }
+    Json entry;
+    entry["path"] = watch.path().text();
+    entry["watch"] = watch.target();
+    if (report == WatchLifetime::Report::Value) {
+        entry["value"] = ToJson(*reading);
+    } else {
+        entry[report == WatchLifetime::Report::Gone ? "gone" : "missing"] = true;
     }
-    return nullptr;
+    objects.push_back(std::move(entry));
 }
 
-TraceWriter::TraceWriter(std::ostream& out, std::vector<std::string> watchPaths)
-    : out_(out), watchPaths_(std::move(watchPaths)) {}
+}  // namespace
+
+TraceWriter::TraceWriter(std::ostream& out, std::vector<Watch> watches) : out_(out) {
+    for (Watch& watch : watches) {
+        watched_.push_back({std::move(watch), {}});
+    }
+}
 
 TraceWriter::~TraceWriter() {
     out_.flush();
@@ -68,10 +69,14 @@ TraceWriter::~TraceWriter() {
 void TraceWriter::WriteFrame() {
     Json line = Stamp();
     Json objects = Json::array();
-    for (const std::string& path : watchPaths_) {
+    for (Watched& watched : watched_) {
+        if (!watched.watch.watchesObject()) {
+            AddTargetEntry(watched.watch, watched.lifetime, objects);
+            continue;
+        }
         Json entry;
-        entry["path"] = path;
-        engine::GameObject* object = FindByPath(path);
+        entry["path"] = watched.watch.spec();
+        engine::GameObject* object = watched.watch.path().Find();
         if (!object) {
             entry["missing"] = true;
             objects.push_back(std::move(entry));

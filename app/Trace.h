@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/ObjectPath.h"
+#include "app/Watch.h"
+#include "app/WatchLifetime.h"
 #include "engine/core/Log.h"
 
 #include <ostream>
@@ -7,19 +10,15 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
-class GameObject;
-}
-
 namespace app {
 
 // Writes a run as JSON lines (see docs/trace.md): after every frame a line with the frame number,
-// the game time and the watched objects' state; between them a line for every bus event and every
+// the game time and what is watched; between them a line for every bus event and every
 // log line, in the order they happened. Nothing in it depends on the machine or the wall clock, so
 // the same run gives the same bytes.
 class TraceWriter {
 public:
-    TraceWriter(std::ostream& out, std::vector<std::string> watchPaths);
+    TraceWriter(std::ostream& out, std::vector<Watch> watches);
     ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
@@ -30,10 +29,11 @@ public:
 
 private:
     std::ostream& out_;
-    std::vector<std::string> watchPaths_;
+    struct Watched {
+        Watch watch;
+        WatchLifetime lifetime;
+    };
+    std::vector<Watched> watched_;
 };
-
-// The object at a '/'-separated path of names from a root of the active scene, or none.
-engine::GameObject* FindByPath(std::string_view path);
 
 }  // namespace app
