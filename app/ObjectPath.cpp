@@ -119,7 +119,7 @@ std::string PathOf(const engine::GameObject& object) {
                 std::find(namesakes.begin(), namesakes.end(), at) - namesakes.begin();
             name += "[" + std::to_string(index) + "]";
         }
-        path = path.empty() ? name : name + "/" + path;
+        path.insert(0, path.empty() ? name : name + '/');
         const engine::Transform* parent = at->transform()->parent();
         at = parent ? parent->gameObject() : nullptr;
     }

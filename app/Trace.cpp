@@ -1,7 +1,6 @@
 #include "app/Trace.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "game/runner/RunCharacterAnimationController.h"
 

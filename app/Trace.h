@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ObjectPath.h"
 #include "app/Watch.h"
 #include "app/WatchLifetime.h"
 #include "engine/core/Log.h"

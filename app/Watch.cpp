@@ -112,9 +112,10 @@ std::optional<WatchValue> Watch::Read() const {
     }
     const engine::Component* component = nullptr;
     for (const auto& candidate : object->components()) {
-        const engine::ComponentType* type = registry_->Find(std::type_index(typeid(*candidate)));
+        const engine::Component& held = *candidate;
+        const engine::ComponentType* type = registry_->Find(std::type_index(typeid(held)));
         if (type && type->IsA(*type_)) {
-            component = candidate.get();
+            component = &held;
             break;
         }
     }
@@ -130,10 +131,10 @@ std::optional<WatchValue> Watch::Read() const {
     const Keys keys = KeysOf(*type_);
     WatchValue::Members members;
     for (const engine::FieldDescription* field : keys.fields) {
-        members.emplace_back(field->name, FromField(field->get(*component), *field));
+        members.push_back({field->name, FromField(field->get(*component), *field)});
     }
     for (const WatchProbe* probe : keys.probes) {
-        members.emplace_back(probe->key, probe->read(*component));
+        members.push_back({probe->key, probe->read(*component)});
     }
     return WatchValue{std::move(members)};
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 class ComponentRegistry;
@@ -43,7 +44,7 @@ public:
     std::optional<WatchValue> Read() const;
 
 private:
-    Watch(ObjectPath path) : path_(std::move(path)) {}
+    explicit Watch(ObjectPath path) : path_(std::move(path)) {}
 
     ObjectPath path_;
     std::string spec_;

@@ -44,20 +44,21 @@ WatchValue AnimatorParameters(const engine::Animator& animator) {
     }
     std::set<std::string_view> seen;
     for (const engine::AnimatorParameter& parameter : controller->parameters) {
-        if (!seen.insert(parameter.name).second) {
+        // The animator plays a snapshot of the controller, which may have changed since.
+        const auto type = animator.ParameterType(parameter.name);
+        if (!type || !seen.insert(parameter.name).second) {
             continue;
         }
-        switch (animator.ParameterType(parameter.name)
-                    .value_or(engine::AnimatorParameterType::Trigger)) {
+        switch (*type) {
             case engine::AnimatorParameterType::Bool:
-                members.emplace_back(parameter.name, WatchValue{animator.GetBool(parameter.name)});
+                members.push_back({parameter.name, WatchValue{animator.GetBool(parameter.name)}});
                 break;
             case engine::AnimatorParameterType::Float:
-                members.emplace_back(parameter.name, WatchValue{animator.GetFloat(parameter.name)});
+                members.push_back({parameter.name, WatchValue{animator.GetFloat(parameter.name)}});
                 break;
             case engine::AnimatorParameterType::Int:
-                members.emplace_back(parameter.name,
-                                     WatchValue{animator.GetInteger(parameter.name)});
+                members.push_back(
+                    {parameter.name, WatchValue{animator.GetInteger(parameter.name)}});
                 break;
             case engine::AnimatorParameterType::Trigger:
                 break;

@@ -84,8 +84,8 @@ Json ToJson(const WatchValue& value) {
                 return out;
             } else if constexpr (std::is_same_v<T, WatchValue::Members>) {
                 Json out = Json::object();
-                for (const auto& [name, member] : held) {
-                    out[name] = ToJson(member);
+                for (const WatchMember& member : held) {
+                    out[member.name] = ToJson(member.value);
                 }
                 return out;
             } else {

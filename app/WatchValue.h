@@ -5,7 +5,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,16 +19,25 @@ namespace app {
 // are already names, references the path of their object (or an asset's name), and it may hold
 // named members (a component's fields, an animator's parameters). Colours are Vec4 (r, g, b, a).
 // The empty alternative stands for "nothing": an empty reference, no material, no state.
+struct WatchMember;
+
 struct WatchValue {
     using Array = std::vector<WatchValue>;
     // In a fixed order, so that traces repeat byte for byte.
-    using Members = std::vector<std::pair<std::string, WatchValue>>;
+    using Members = std::vector<WatchMember>;
     std::variant<std::monostate, bool, int, float, std::string, engine::Vec2, engine::Vec3,
                  engine::Vec4, Array, Members>
         data;
 
     bool empty() const { return std::holds_alternative<std::monostate>(data); }
     bool operator==(const WatchValue&) const = default;
+};
+
+struct WatchMember {
+    std::string name;
+    WatchValue value;
+
+    bool operator==(const WatchMember&) const = default;
 };
 
 // A designer field's value as read through its description: enumerations (and flag sets) by
