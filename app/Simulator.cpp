@@ -2,12 +2,14 @@
 
 #include "app/Autoplay.h"
 #include "app/Trace.h"
+#include "app/Watch.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
+#include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
@@ -24,10 +26,17 @@
 namespace app {
 namespace {
 
-WatchedState Watch(const std::string& path) {
+WatchedState Observe(const Watch& watch) {
     WatchedState state;
-    state.path = path;
-    engine::GameObject* object = FindByPath(path);
+    if (!watch.watchesObject()) {
+        state.path = watch.path().text();
+        state.target = watch.target();
+        state.value = watch.Read();
+        state.found = state.value.has_value();
+        return state;
+    }
+    state.path = watch.spec();
+    engine::GameObject* object = watch.path().Find();
     if (!object) {
         return state;
     }
@@ -40,6 +49,20 @@ WatchedState Watch(const std::string& path) {
         state.speed = character->speed;
     }
     return state;
+}
+
+// The registry must hold the game's components first.
+std::optional<std::vector<Watch>> ParseWatches(const std::vector<std::string>& specs,
+                                               std::string& error) {
+    std::vector<Watch> watches;
+    for (const std::string& spec : specs) {
+        std::optional<Watch> watch = Watch::Parse(spec, engine::ComponentRegistry::Global(), error);
+        if (!watch) {
+            return std::nullopt;
+        }
+        watches.push_back(std::move(*watch));
+    }
+    return watches;
 }
 
 int CountFollowers() {
@@ -72,10 +95,16 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
         return std::nullopt;
     }
 
+    game::RegisterGameComponents();
+    std::optional<std::vector<Watch>> watches = ParseWatches(options.watch, error);
+    if (!watches) {
+        return std::nullopt;
+    }
+
     SimulationSummary summary;
     std::unique_ptr<TraceWriter> writer;
     if (trace) {
-        writer = std::make_unique<TraceWriter>(*trace, options.watch);
+        writer = std::make_unique<TraceWriter>(*trace, *watches);
     }
     const std::string& untilEvent = options.untilEvent ? *options.untilEvent : std::string();
     auto observer = engine::Listener<const std::string&, std::string_view>::FromFunction(
@@ -150,8 +179,14 @@ void SummarizeEndOfRun(const std::vector<std::string>& watch, SimulationSummary&
     summary.power = game::CharacterPowerManager::Instance()->CurrentPower();
     summary.followers = CountFollowers();
     summary.watched.clear();
-    for (const std::string& path : watch) {
-        summary.watched.push_back(Watch(path));
+    game::RegisterGameComponents();
+    std::string error;
+    for (const std::string& spec : watch) {
+        const std::optional<Watch> parsed =
+            Watch::Parse(spec, engine::ComponentRegistry::Global(), error);
+        WatchedState unparsed;
+        unparsed.path = spec;
+        summary.watched.push_back(parsed ? Observe(*parsed) : unparsed);
     }
 }
 
@@ -169,8 +204,14 @@ std::string FormatSummary(const SimulationSummary& summary) {
     out += fmt::format("\ncoins {}, power {}, followers {}\n", summary.coins, summary.power,
                        summary.followers);
     for (const WatchedState& watched : summary.watched) {
+        const std::string name =
+            watched.target.empty() ? watched.path : watched.path + ":" + watched.target;
         if (!watched.found) {
-            out += fmt::format("{}: not found\n", watched.path);
+            out += fmt::format("{}: not found\n", name);
+            continue;
+        }
+        if (watched.value) {
+            out += fmt::format("{} = {}\n", name, ToJsonText(*watched.value));
             continue;
         }
         out += fmt::format("{}: position ({:.3f}, {:.3f}, {:.3f}) euler ({:.1f}, {:.1f}, {:.1f}){}",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WatchValue.h"
 #include "engine/math/Math.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct SimulationOptions {
     std::optional<std::string> untilEvent;
     std::uint32_t seed = 1;
     float frameTime = 1.0f / 60.0f;
+    // --watch specs: PATH, PATH:Component or PATH:Component.key (see Watch.h, docs/trace.md).
     std::vector<std::string> watch;
     // Screen size in pixels, applied after the stage's own settings.
     std::optional<std::pair<int, int>> screen;
@@ -29,12 +31,17 @@ struct SimulationOptions {
 
 struct WatchedState {
     std::string path;
+    // The object, or for a watch with a target its value, is there.
     bool found = false;
+    // The object's placement and character state, for a watch of the object itself.
     engine::Vec3 position{0.0f};
     engine::Vec3 euler{0.0f};
     bool active = false;
     std::string state;  // empty when the object is no character
     float speed = 0.0f;
+    // For a watch with a target ("Light.intensity", "Light"): the target and its value.
+    std::string target;
+    std::optional<WatchValue> value;
 };
 
 struct SimulationSummary {
@@ -56,13 +63,14 @@ using StageBuilder = std::function<bool(std::string& error)>;
 // driven by the timeline, until the time is up, the named bus event was published or a recorded
 // timeline's frames are used up (a replay ends where the recording did). Writes the trace when
 // `trace` is given. Returns nothing and sets `error` when the stage or the timeline cannot be
-// read.
+// read or a watch names an unknown component or key.
 std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                                           const StageBuilder& buildStage, std::ostream* trace,
                                           std::string& error);
 
 // Fills the end-of-run part of a summary from the current runtime: game time, frames, coins,
-// power, followers and the watched objects.
+// power, followers and the watched objects and values (a spec that does not parse reads as not
+// found).
 void SummarizeEndOfRun(const std::vector<std::string>& watch, SimulationSummary& summary);
 
 std::string FormatSummary(const SimulationSummary& summary);

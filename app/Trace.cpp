@@ -1,7 +1,8 @@
 #include "app/Trace.h"
 
+#include "app/ObjectPath.h"
+
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
@@ -50,43 +51,32 @@ const char* LevelName(engine::LogLevel level) {
     return "info";
 }
 
+// {"path":..., "watch":"Light.intensity", "value":...}, or "missing" or "gone" in place of the
+// value; nothing once the watch has ended.
+void AddTargetEntry(const Watch& watch, WatchLifetime& lifetime, Json& objects) {
+    const std::optional<WatchValue> reading = watch.Read();
+    const WatchLifetime::Report report = lifetime.Next(reading);
+    if (report == WatchLifetime::Report::Ended) {
+        return;
+    }
+    Json entry;
+    entry["path"] = watch.path().text();
+    entry["watch"] = watch.target();
+    if (report == WatchLifetime::Report::Value) {
+        entry["value"] = ToJson(*reading);
+    } else {
+        entry[report == WatchLifetime::Report::Gone ? "gone" : "missing"] = true;
+    }
+    objects.push_back(std::move(entry));
+}
+
 }  // namespace
 
-std::string PathOf(const engine::GameObject& object) {
-    std::vector<const std::string*> names{&object.name()};
-    for (const engine::Transform* at = object.transform()->parent(); at; at = at->parent()) {
-        names.push_back(&at->gameObject()->name());
+TraceWriter::TraceWriter(std::ostream& out, std::vector<Watch> watches) : out_(out) {
+    for (Watch& watch : watches) {
+        watched_.push_back({std::move(watch), {}});
     }
-    std::string path;
-    for (auto name = names.rbegin(); name != names.rend(); ++name) {
-        path.append(path.empty() ? "" : "/").append(**name);
-    }
-    return path;
 }
-
-engine::GameObject* FindByPath(std::string_view path) {
-    engine::Runtime* runtime = engine::Runtime::TryCurrent();
-    if (!runtime || path.empty()) {
-        return nullptr;
-    }
-    const std::size_t slash = path.find('/');
-    const std::string_view rootName = path.substr(0, slash);
-    for (engine::Transform* root : runtime->ActiveScene().roots()) {
-        if (root->gameObject()->name() != rootName) {
-            continue;
-        }
-        if (slash == std::string_view::npos) {
-            return root->gameObject();
-        }
-        if (engine::Transform* found = root->Find(path.substr(slash + 1))) {
-            return found->gameObject();
-        }
-    }
-    return nullptr;
-}
-
-TraceWriter::TraceWriter(std::ostream& out, std::vector<std::string> watchPaths)
-    : out_(out), watchPaths_(std::move(watchPaths)) {}
 
 TraceWriter::~TraceWriter() {
     out_.flush();
@@ -95,10 +85,14 @@ TraceWriter::~TraceWriter() {
 void TraceWriter::WriteFrame() {
     Json line = Stamp();
     Json objects = Json::array();
-    for (const std::string& path : watchPaths_) {
+    for (Watched& watched : watched_) {
+        if (!watched.watch.watchesObject()) {
+            AddTargetEntry(watched.watch, watched.lifetime, objects);
+            continue;
+        }
         Json entry;
-        entry["path"] = path;
-        engine::GameObject* object = FindByPath(path);
+        entry["path"] = watched.watch.spec();
+        engine::GameObject* object = watched.watch.path().Find();
         if (!object) {
             entry["missing"] = true;
             objects.push_back(std::move(entry));

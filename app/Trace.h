@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Watch.h"
+#include "app/WatchLifetime.h"
 #include "engine/core/Log.h"
 
 #include <memory>
@@ -18,12 +20,12 @@ struct RunnerEncounter;
 namespace app {
 
 // Writes a run as JSON lines (see docs/trace.md): after every frame a line with the frame number,
-// the game time and the watched objects' state; between them a line for every bus event and every
+// the game time and what is watched; between them a line for every bus event and every
 // log line, in the order they happened. Nothing in it depends on the machine or the wall clock, so
 // the same run gives the same bytes.
 class TraceWriter {
 public:
-    TraceWriter(std::ostream& out, std::vector<std::string> watchPaths);
+    TraceWriter(std::ostream& out, std::vector<Watch> watches);
     ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
@@ -38,7 +40,11 @@ public:
 
 private:
     std::ostream& out_;
-    std::vector<std::string> watchPaths_;
+    struct Watched {
+        Watch watch;
+        WatchLifetime lifetime;
+    };
+    std::vector<Watched> watched_;
 };
 
 // Feeds a trace with the game's own events: every runner's encounters and the power and coin
@@ -55,11 +61,5 @@ private:
     struct Subscriptions;
     std::unique_ptr<Subscriptions> subscriptions_;
 };
-
-// The '/'-separated path of names from the object's scene root down to it.
-std::string PathOf(const engine::GameObject& object);
-
-// The object at a '/'-separated path of names from a root of the active scene, or none.
-engine::GameObject* FindByPath(std::string_view path);
 
 }  // namespace app

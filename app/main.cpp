@@ -74,8 +74,10 @@ int Run(int argc, char** argv) {
     simulateCommand->add_option("--dt", simulate.dt, "frame time in seconds (default 1/60)")
         ->check(CLI::Range(0.0001, 1.0 / 3.0));
     simulateCommand->add_option("--trace", simulate.trace, "write a JSON-lines trace here");
-    simulateCommand->add_option("--watch", simulate.watch,
-                                "object path to follow in the trace and summary (repeatable)");
+    simulateCommand->add_option(
+        "--watch", simulate.watch,
+        "PATH[:Component[.key]] to follow in the trace and summary: an object's "
+        "placement, or a component's values (repeatable; docs/trace.md)");
     simulateCommand->add_option("--screen", simulate.screen, "screen size WxH in pixels");
 
     std::string lintStage;

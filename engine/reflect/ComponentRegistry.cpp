@@ -192,6 +192,15 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) const {
     return nullptr;
 }
 
+std::vector<const ComponentType*> ComponentRegistry::Types() const {
+    std::vector<const ComponentType*> types;
+    types.reserve(types_.size());
+    for (const auto& type : types_) {
+        types.push_back(type.get());
+    }
+    return types;
+}
+
 const ComponentType* ComponentRegistry::Find(std::type_index type) const {
     for (const auto& entry : types_) {
         if (entry->type() == type) {

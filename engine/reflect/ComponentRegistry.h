@@ -508,6 +508,8 @@ public:
                         const std::function<void(ComponentRegistry&)>& registration);
 
     const ComponentType* Find(std::string_view name) const;
+    // Every registered component type, in registration order.
+    std::vector<const ComponentType*> Types() const;
     const ComponentType* Find(std::type_index type) const;
     const EnumTable* FindEnum(std::type_index type) const;
     const AssetKind* FindAssetKind(std::string_view name) const;

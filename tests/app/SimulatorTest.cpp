@@ -1,3 +1,4 @@
+#include "app/ObjectPath.h"
 #include "app/Simulator.h"
 #include "app/Trace.h"
 #include "engine/core/GameObject.h"
