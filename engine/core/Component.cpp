@@ -1,11 +1,32 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
+HookScope::HookScope(Component& component) : component_(component) {
+    ++component_.hookDepth_;
+    if (component_.gameObject_) {
+        ++component_.gameObject_->hookDepth_;
+    }
+}
+
+HookScope::~HookScope() {
+    --component_.hookDepth_;
+    if (component_.gameObject_) {
+        --component_.gameObject_->hookDepth_;
+    }
+}
+
 Component::~Component() {
+    // A reference used after this names the object the component was on.
+    if (gameObject_ && handle().use_count() > 1) {
+        handle()->lastName = gameObject_->name();
+    }
     // Objects removed without their hooks (added during a destruction) must not stay listed.
     if (Runtime* runtime = Runtime::TryCurrent()) {
         if (live_) {
@@ -33,6 +54,11 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+std::string Component::Describe() const {
+    return Log::Compose("{0} on '{1}'", TypeName(typeid(*this)),
+                        gameObject_ ? gameObject_->name() : name());
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled || (!enabled && !CanBeDisabled())) {
         return;
@@ -48,6 +74,7 @@ void Component::RunAwake() {
         return;
     }
     awoken_ = true;
+    HookScope scope(*this);
     Awake();
 }
 
@@ -63,7 +90,10 @@ void Component::RefreshLiveState() {
         if (runtime) {
             runtime->RegisterLive(this);
         }
-        OnEnable();
+        {
+            HookScope scope(*this);
+            OnEnable();
+        }
         if (!started_ && runtime && live_) {
             runtime->QueueStart(this);
         }
@@ -71,6 +101,7 @@ void Component::RefreshLiveState() {
         if (runtime) {
             runtime->UnregisterLive(this);
         }
+        HookScope scope(*this);
         OnDisable();
     }
 }
@@ -94,22 +125,21 @@ void Component::StopAllRoutines() {
 }
 
 void Component::DestroyImmediate() {
-    if (destroying_ || !gameObject_) {
+    // A Transform goes only with its object, and so does a component whose object is already
+    // going: that destruction runs its hooks, once.
+    if (destroying_ || !gameObject_ || !CanBeDisabled() || gameObject_->destroying_) {
         return;
     }
-    if (!CanBeDisabled() && !gameObject_->destroying_) {
-        // A Transform goes only with its object.
-        return;
-    }
+    ENGINE_CHECK(hookDepth_ == 0, "DestroyImmediate of " + Describe() +
+                                      " while its own hooks run; use Destroy() during hooks");
     destroying_ = true;
     RefreshLiveState();
     StopAllRoutines();
     if (awoken_) {
+        HookScope scope(*this);
         OnDestroy();
     }
-    if (!gameObject_->destroying_) {
-        gameObject_->RemoveComponent(this);
-    }
+    gameObject_->RemoveComponent(this);
 }
 
 }  // namespace engine

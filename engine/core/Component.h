@@ -20,6 +20,12 @@ struct ControllerColliderHit;
 // Order: Awake when the object is first active; OnEnable whenever the component becomes active
 // and enabled; Start once, before its first FixedUpdate or Update; OnDisable when it stops being
 // active and enabled; OnDestroy when it is removed.
+//
+// Hooks may create, activate, deactivate, reparent and destroy objects and components; every
+// dispatch copes with the change. Two things are refused with a failed check (Check.h), since
+// the hook's caller would be left in freed memory: DestroyImmediate of a component or object
+// whose own hooks are running (use Destroy() during hooks), and moving an object into or out of
+// a subtree that is being destroyed.
 class Component : public Object {
 public:
     Component() = default;
@@ -36,6 +42,8 @@ public:
     bool isActiveAndEnabled() const;
     // Start has run.
     bool started() const { return started_; }
+    // The component's type and its object's name, for log lines: "game::Runner on 'player'".
+    std::string Describe() const;
 
     template <class T>
     T* GetComponent() const;
@@ -86,6 +94,7 @@ private:
     friend class GameObject;
     friend class Runtime;
     friend class RoutineScheduler;
+    friend class HookScope;
     friend void NoteRoutineEnded(RoutineState& state);
 
     // Brings the hook state in line with isActiveAndEnabled(); called on every change.
@@ -99,7 +108,21 @@ private:
     bool live_ = false;  // OnEnable ran and OnDisable has not yet
     int liveSlot_ = -1;
     int routineCount_ = 0;
+    int hookDepth_ = 0;  // hooks of this component on the call stack
     bool destroying_ = false;
+};
+
+// Held by the engine while a hook or a routine of the component runs. Meanwhile DestroyImmediate
+// of the component or of any object above it is refused. Costs two counter updates.
+class HookScope {
+public:
+    explicit HookScope(Component& component);
+    ~HookScope();
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    Component& component_;
 };
 
 }  // namespace engine

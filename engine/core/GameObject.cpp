@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -94,20 +95,21 @@ void GameObject::UpdateActiveInHierarchy() {
             changed.emplace_back(object);
         }
     }
+    // Hooks may destroy objects further down the list; each is looked up again when its turn
+    // comes, and reads its flag then, as a hook may have changed it since.
     for (const Ref<GameObject>& ref : changed) {
         GameObject* object = ref.get();
         if (!object) {
             continue;
         }
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component* component = object->components_[i].get();
+        object->ForEachComponent([object](Component& component) {
             if (object->activeInHierarchy_) {
-                component->RunAwake();
+                component.RunAwake();
             } else {
-                component->StopAllRoutines();
+                component.StopAllRoutines();
             }
-            component->RefreshLiveState();
-        }
+            component.RefreshLiveState();
+        });
     }
 }
 
@@ -125,11 +127,16 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     return added;
 }
 
-void GameObject::RemoveComponent(Component* component) {
+std::size_t GameObject::IndexOf(const Component* component) const {
     auto it = std::find_if(components_.begin(), components_.end(),
                            [component](const auto& owned) { return owned.get() == component; });
-    if (it != components_.end()) {
-        components_.erase(it);
+    return static_cast<std::size_t>(it - components_.begin());
+}
+
+void GameObject::RemoveComponent(Component* component) {
+    const std::size_t index = IndexOf(component);
+    if (index < components_.size()) {
+        components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(index));
     }
 }
 
@@ -140,29 +147,32 @@ void GameObject::DestroyImmediate() {
     std::vector<GameObject*> subtree;
     CollectSubtree(subtree);
     for (GameObject* object : subtree) {
+        ENGINE_CHECK(object->hookDepth_ == 0,
+                     Log::Compose("DestroyImmediate of '{0}' while hooks of '{1}' run; use "
+                                  "Destroy() during hooks",
+                                  name(), object->name()));
+    }
+    for (GameObject* object : subtree) {
         object->destroying_ = true;
     }
+    // From here the subtree is fixed: its objects refuse to be destroyed again, moved away or
+    // given new children, components or parents, so the list stays true while hooks run.
     // All objects stop first, then all are told they go, then they go.
     for (GameObject* object : subtree) {
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component* component = object->components_[i].get();
-            component->destroying_ = true;
-            component->RefreshLiveState();
-            component->StopAllRoutines();
-        }
+        object->ForEachComponent([](Component& component) {
+            component.destroying_ = true;
+            component.RefreshLiveState();
+            component.StopAllRoutines();
+        });
     }
     for (GameObject* object : subtree) {
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component* component = object->components_[i].get();
-            if (component->awoken_ && component != object->transform_) {
-                component->OnDestroy();
+        object->ForEachComponent([object](Component& component) {
+            if (component.awoken_ && &component != object->transform_) {
+                component.OnDestroy();
             }
-        }
+        });
     }
     transform_->DetachFromParent();
-    // Hooks may have added children; collect again so nothing is left pointing at the dead.
-    subtree.clear();
-    CollectSubtree(subtree);
     Scene* scene = scene_;
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         scene->Remove(*it);

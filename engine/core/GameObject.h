@@ -63,6 +63,13 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // Calls visit(component) for each component in order, each under a HookScope, for engine
+    // dispatchers (contacts, rendering) that run a hook on every component. The visit may add and
+    // destroy components and objects: removed ones are skipped, added ones come last, and the
+    // object itself cannot go while one of its components is being visited.
+    template <class Visit>
+    void ForEachComponent(Visit visit);
+
     // Runs OnDisable and OnDestroy on the whole subtree and removes it now. Prefer Destroy().
     void DestroyImmediate() override;
 
@@ -70,11 +77,13 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Component;
+    friend class HookScope;
 
     GameObject(Scene* scene, std::string name);
     void UpdateActiveInHierarchy();
     void RemoveComponent(Component* component);
     void CollectSubtree(std::vector<GameObject*>& out);
+    std::size_t IndexOf(const Component* component) const;
 
     Scene* scene_;
     Transform* transform_ = nullptr;
@@ -84,6 +93,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    int hookDepth_ = 0;  // hooks of this object's components on the call stack
     std::size_t sceneSlot_ = 0;
 };
 
@@ -98,6 +108,22 @@ T* FindObjectOfType();
 #include "engine/core/Transform.h"
 
 namespace engine {
+
+template <class Visit>
+void GameObject::ForEachComponent(Visit visit) {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* component = components_[i].get();
+        {
+            HookScope scope(*component);
+            visit(*component);
+        }
+        // The visited component is still here (its scope refused its removal), but removals of
+        // others may have moved it.
+        if (components_[i].get() != component) {
+            i = IndexOf(component);
+        }
+    }
+}
 
 template <class T>
 T* GameObject::GetComponent() const {

@@ -48,6 +48,10 @@ void Log::SetConsoleEnabled(bool enabled) {
     State().console = enabled;
 }
 
+bool Log::ConsoleEnabled() {
+    return State().console;
+}
+
 LogCapture::LogCapture()
     : sinkId_(Log::AddSink([this](LogLevel level, std::string_view text) {
           lines_.push_back({level, std::string(text)});

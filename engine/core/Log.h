@@ -35,6 +35,7 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
     static void SetConsoleEnabled(bool enabled);
+    static bool ConsoleEnabled();
 
 private:
     template <class T>

@@ -4,15 +4,19 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace engine {
 
 class Object;
 
 // Shared between an object and every reference to it; cleared when the object goes away,
-// which is what makes references to destroyed objects read empty.
+// which is what makes references to destroyed objects read empty. What it last knew of the
+// object (its type, its name) outlives it, for the message when a reference is used after.
 struct ObjectHandle {
     Object* object = nullptr;
+    const std::type_info* type = nullptr;
+    std::string lastName;
 };
 
 // Root of everything the engine owns: scene objects, components and data assets.
@@ -48,19 +52,29 @@ private:
 // game time have passed. Destroying a scene object destroys its children and components.
 void Destroy(Object* object, float delay = 0.0f);
 
-// A weak reference that reads empty once its object is destroyed ("destroyed counts as null").
+// Ends the process through a failed check: `handle` (null for a reference never set) names what
+// a reference of type `refType` was dereferenced for.
+[[noreturn]] void FailEmptyRef(const ObjectHandle* handle, const std::type_info& refType);
+
+// A weak reference that reads empty once its object is destroyed ("destroyed counts as null"):
+// get() and the bool test read null then. Dereferencing an empty reference (->, *) is a failed
+// check naming the object that was destroyed, not a null crash; test the reference first.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : handle_(object ? object->handle() : nullptr), pointer_(object) {}
+    Ref(T* object) : handle_(object ? object->handle() : nullptr), pointer_(object) {
+        if (object) {
+            handle_->type = &typeid(*object);
+        }
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     T* get() const { return handle_ && handle_->object ? pointer_ : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
     explicit operator bool() const { return get() != nullptr; }
     void Reset() {
         handle_.reset();
@@ -76,6 +90,14 @@ public:
     bool operator==(const T* other) const { return get() == other; }
 
 private:
+    T* Checked() const {
+        T* object = get();
+        if (!object) {
+            FailEmptyRef(handle_.get(), typeid(T));
+        }
+        return object;
+    }
+
     std::shared_ptr<ObjectHandle> handle_;
     T* pointer_ = nullptr;
 };

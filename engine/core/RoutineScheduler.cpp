@@ -53,7 +53,10 @@ bool RoutineScheduler::Ready(const RoutineState& state, ResumePoint point) const
 
 void RoutineScheduler::Step(const std::shared_ptr<RoutineState>& state) {
     ++resuming_;
-    state->coroutine.resume();
+    {
+        HookScope scope(*state->owner);
+        state->coroutine.resume();
+    }
     --resuming_;
     if (state->coroutine.done()) {
         NoteRoutineEnded(*state);

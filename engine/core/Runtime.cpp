@@ -115,6 +115,7 @@ void Runtime::ForEachLive(Hook hook) {
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = live_[i];
         if (component && component->started_) {
+            HookScope scope(*component);
             hook(component);
         }
     }
@@ -135,6 +136,7 @@ void Runtime::RunPendingStarts() {
             Component* component = ref.get();
             if (component && component->live_ && !component->started_) {
                 component->started_ = true;
+                HookScope scope(*component);
                 component->Start();
             }
         }

@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
@@ -167,6 +168,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) {
         return;
     }
+    // A subtree being destroyed is fixed until it is gone: an object moved out would be left
+    // half destroyed, one moved in would be removed without its hooks.
+    ENGINE_CHECK(
+        !gameObject()->destroying_,
+        Log::Compose("SetParent: '{0}' is being destroyed and cannot move", gameObject()->name()));
+    ENGINE_CHECK(!parent || !parent->gameObject()->destroying_,
+                 Log::Compose("SetParent: '{0}' cannot go under '{1}', which is being "
+                              "destroyed; place it elsewhere",
+                              gameObject()->name(), parent->gameObject()->name()));
     if (parent && (parent == this || parent->IsChildOf(this))) {
         Log::Warning(
             Log::Compose("SetParent: '{0}' cannot become a child of its own descendant '{1}'",

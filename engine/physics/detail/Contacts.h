@@ -92,17 +92,15 @@ private:
     Collision collision_;
 };
 
-// Calls `hook` on every active and enabled component of the object, stopping if a hook
-// destroys the object.
+// Calls `hook` on every active and enabled component of the object (see ForEachComponent for
+// what hooks may change meanwhile).
 template <class Hook>
 void SendToObject(GameObject* object, Hook hook) {
-    Ref<GameObject> alive(object);
-    for (std::size_t i = 0; alive && i < object->components().size(); ++i) {
-        Component* component = object->components()[i].get();
-        if (component->isActiveAndEnabled()) {
-            hook(component);
+    object->ForEachComponent([&hook](Component& component) {
+        if (component.isActiveAndEnabled()) {
+            hook(&component);
         }
-    }
+    });
 }
 
 }  // namespace engine::physics_detail

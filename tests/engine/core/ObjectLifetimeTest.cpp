@@ -1,9 +1,12 @@
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
+#include "support/CheckTrap.h"
 #include "support/Recorder.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using engine::GameObject;
 using engine::Ref;
@@ -79,6 +82,53 @@ TEST(RefTest, RefCastViewsTheDerivedTypeOrNothing) {
     Ref<engine::Component> asComponent(object->AddComponent<Marker>());
     EXPECT_TRUE(engine::RefCast<Marker>(asComponent));
     EXPECT_FALSE(engine::RefCast<HookRecorder>(asComponent));
+}
+
+TEST(RefTest, DereferencingAGoneObjectFailsNamingItWhileGetStillReadsNull) {
+    struct Case {
+        const char* name;
+        // Makes a reference, destroys what it names if anything, and dereferences it.
+        std::function<void(TestContext&)> run;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"a component, through ->",
+         [](TestContext& context) {
+             GameObject* holder = GameObject::Create("holder");
+             Ref<engine::Component> ref(holder->AddComponent<Marker>());
+             engine::Destroy(holder);
+             context.Step();
+             EXPECT_EQ(ref.get(), nullptr);
+             EXPECT_FALSE(ref);
+             ref->SetEnabled(false);
+         },
+         "Ref<engine::Component> dereferenced after its (anonymous namespace)::Marker 'holder' "
+         "was destroyed; test it before use (destroyed counts as null)"},
+        {"an object renamed before it went, through *",
+         [](TestContext&) {
+             Ref<GameObject> ref(GameObject::Create("doomed"));
+             ref->SetName("renamed");
+             ref->DestroyImmediate();
+             EXPECT_EQ(ref.get(), nullptr);
+             (*ref).SetActive(true);
+         },
+         "Ref<engine::GameObject> dereferenced after its engine::GameObject 'renamed' was "
+         "destroyed; test it before use (destroyed counts as null)"},
+        {"a reference never set",
+         [](TestContext&) {
+             Ref<GameObject> ref;
+             ref->SetActive(true);
+         },
+         "Ref<engine::GameObject> dereferenced while empty; test it before use"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context;
+        testing_support::CheckTrap trap;
+        std::optional<std::string> failure = trap.Run([&] { c.run(context); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, c.message);
+    }
 }
 
 class SampleAsset : public engine::DataAsset {

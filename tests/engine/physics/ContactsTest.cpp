@@ -100,18 +100,37 @@ TEST_F(TriggerPassTest, DestroyingEitherSideMidOverlapEndsThePair) {
     EXPECT_EQ(CountOf(journal, "visitor.TriggerStay:gate"), stays);
 }
 
-// Destroys its own object on the first trigger contact.
+// Destroys the other side's object at once on the first trigger contact.
+class OtherDestroyer : public engine::Component {
+public:
+    void OnTriggerEnter(engine::Collider* other) override {
+        other->gameObject()->DestroyImmediate();
+    }
+};
+
+TEST_F(TriggerPassTest, ACallbackMayDestroyTheOtherSideAtOnce) {
+    gate->gameObject()->AddComponent<OtherDestroyer>();
+    engine::Ref<Rigidbody> alive(ball);
+    for (int i = 0; i < 40 && alive; ++i) {
+        Glide(1);
+    }
+    ASSERT_FALSE(alive);
+    context.Step(3);
+    EXPECT_EQ(CountOf(journal, "gate.TriggerEnter:ball"), 1);
+    EXPECT_EQ(CountOf(journal, "ball.TriggerEnter:gate"), 0);
+    EXPECT_EQ(CountOf(journal, "ball.TriggerStay:gate"), 0);
+}
+
 class SelfDestroyer : public engine::Component {
 public:
     void OnTriggerEnter(engine::Collider*) override { gameObject()->DestroyImmediate(); }
 };
 
-TEST_F(TriggerPassTest, ACallbackMayDestroyItsOwnObject) {
+TEST_F(TriggerPassTest, ACallbackDestroyingItsOwnObjectAtOnceIsRefused) {
     gate->gameObject()->AddComponent<SelfDestroyer>();
-    Glide(40);
-    EXPECT_EQ(CountOf(journal, "gate.TriggerEnter:ball"), 1);
-    EXPECT_EQ(CountOf(journal, "ball.TriggerEnter:gate"), 0);
-    EXPECT_EQ(CountOf(journal, "ball.TriggerStay:gate"), 0);
+    EXPECT_DEATH(Glide(40),
+                 "DestroyImmediate of 'gate' while hooks of 'gate' run; use Destroy\\(\\) "
+                 "during hooks");
 }
 
 TEST(TriggerRulesTest, TwoStaticCollidersNeverReport) {
