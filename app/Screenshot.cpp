@@ -78,6 +78,7 @@ int RunScreenshot(const ScreenshotArguments& arguments) {
             return false;
         }
         engine::Runtime::Current().AddSystem(engine::FramePhase::Render,
+                                             engine::SystemOrder::Render,
                                              [&capture](float) { capture.OnRender(); });
         return true;
     };

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/anim/Animator.h"
+#include "engine/core/LiveList.h"
 #include "engine/core/Runtime.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace engine {
-
-class Animator;
 
 // The runtime's animators. Registers one FramePhase::Animation system that advances every live
 // animator once with the frame's delta time, in the order the animators were enabled (one that
@@ -20,7 +19,7 @@ public:
     AnimatorModule& operator=(const AnimatorModule&) = delete;
 
     // Animators currently enabled and active.
-    std::size_t liveCount() const { return animators_.size() - deadSlots_; }
+    std::size_t liveCount() const { return animators_.size(); }
 
 private:
     friend class Animator;
@@ -31,9 +30,7 @@ private:
 
     Runtime& runtime_;
     int systemId_;
-    // Removal leaves a null slot, compacted before the next pass, so removing stays O(1).
-    std::vector<Animator*> animators_;
-    std::size_t deadSlots_ = 0;
+    LiveList<Animator, &Animator::moduleSlot_> animators_;
 };
 
 }  // namespace engine

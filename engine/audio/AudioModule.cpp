@@ -1,6 +1,5 @@
 #include "engine/audio/AudioModule.h"
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 
 #include <cmath>
@@ -9,7 +8,7 @@ namespace engine {
 
 AudioModule::AudioModule(Runtime& runtime)
     : runtime_(runtime),
-      systemId_(runtime.AddSystem(FramePhase::FrameStart,
+      systemId_(runtime.AddSystem(FramePhase::FrameStart, SystemOrder::Audio,
                                   [this](float deltaTime) { Advance(deltaTime); })),
       output_(std::make_unique<NullAudioOutput>(kDefaultSampleRate)) {}
 
@@ -30,39 +29,19 @@ CaptureAudioOutput& AudioModule::CaptureOutput(int sampleRate) {
 }
 
 void AudioModule::Add(AudioSource* source) {
-    source->moduleSlot_ = static_cast<int>(sources_.size());
-    sources_.push_back(source);
+    sources_.Add(*source);
 }
 
 void AudioModule::Remove(AudioSource* source) {
-    const auto slot = static_cast<std::size_t>(source->moduleSlot_);
-    // A module made anew after shutdown never listed this source.
-    if (source->moduleSlot_ < 0 || slot >= sources_.size() || sources_[slot] != source) {
-        return;
-    }
-    sources_[slot] = nullptr;
-    source->moduleSlot_ = -1;
-    ++deadSlots_;
+    sources_.Remove(*source);
 }
 
 void AudioModule::Advance(float deltaTime) {
-    if (deadSlots_ > 0) {
-        std::erase(sources_, nullptr);
-        for (std::size_t i = 0; i < sources_.size(); ++i) {
-            sources_[i]->moduleSlot_ = static_cast<int>(i);
-        }
-        deadSlots_ = 0;
-    }
-    for (AudioSource* source : sources_) {
-        source->StartIfPending();
-    }
+    sources_.ForEach([](AudioSource& source) { source.StartIfPending(); });
     if (output_->wantsSamples()) {
         Mix(deltaTime, Time::unscaledDeltaTime());
     }
-    // Advancing runs no game code, so the list cannot change during the pass.
-    for (AudioSource* source : sources_) {
-        source->Advance(deltaTime);
-    }
+    sources_.ForEach([deltaTime](AudioSource& source) { source.Advance(deltaTime); });
 }
 
 void AudioModule::Mix(float deltaTime, float unscaledDeltaTime) {
@@ -78,18 +57,18 @@ void AudioModule::Mix(float deltaTime, float unscaledDeltaTime) {
     if (deltaTime > 0.0f) {
         const AudioMixer mixer(output_->sampleRate());
         const double timeScale = static_cast<double>(deltaTime) / unscaledDeltaTime;
-        for (const AudioSource* source : sources_) {
-            if (!source->isPlaying()) {
-                continue;
+        sources_.ForEach([&](const AudioSource& source) {
+            if (!source.isPlaying()) {
+                return;
             }
             MixVoice voice;
-            voice.clip = source->clip.get();
-            voice.time = source->time_;
-            voice.rate = static_cast<double>(source->pitch) * timeScale;
-            voice.volume = source->volume;
-            voice.loop = source->loop;
+            voice.clip = source.clip.get();
+            voice.time = source.time_;
+            voice.rate = static_cast<double>(source.pitch) * timeScale;
+            voice.volume = source.volume;
+            voice.loop = source.loop;
             mixer.Add(voice, buffer_);
-        }
+        });
         AudioMixer::Clamp(buffer_);
     }
     output_->Write(buffer_);

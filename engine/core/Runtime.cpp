@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 namespace engine {
 namespace {
@@ -65,63 +66,74 @@ void Runtime::Shutdown() {
     Application::isPlaying_ = false;
 }
 
-int Runtime::AddSystem(FramePhase phase, System system) {
-    int id = nextSystemId_++;
-    systems_.push_back({id, phase, std::move(system)});
+int Runtime::AddSystem(FramePhase phase, int order, System system) {
+    const int id = nextSystemId_++;
+    SystemEntry entry{id, phase, order, std::move(system)};
+    if (runningSystems_) {
+        addedWhileRunning_.push_back(std::move(entry));
+    } else {
+        InsertSystem(std::move(entry));
+    }
     return id;
 }
 
+void Runtime::InsertSystem(SystemEntry entry) {
+    auto before = [](const SystemEntry& a, const SystemEntry& b) {
+        return std::tie(a.phase, a.order, a.id) < std::tie(b.phase, b.order, b.id);
+    };
+    systems_.insert(std::upper_bound(systems_.begin(), systems_.end(), entry, before),
+                    std::move(entry));
+}
+
 void Runtime::RemoveSystem(int id) {
-    std::erase_if(systems_, [id](const SystemEntry& entry) { return entry.id == id; });
+    auto matches = [id](const SystemEntry& entry) { return entry.id == id; };
+    std::erase_if(addedWhileRunning_, matches);
+    if (!runningSystems_) {
+        std::erase_if(systems_, matches);
+        return;
+    }
+    for (SystemEntry& entry : systems_) {
+        entry.removed = entry.removed || matches(entry);
+    }
 }
 
 void Runtime::RunSystems(FramePhase phase, float deltaTime) {
-    for (std::size_t i = 0; i < systems_.size(); ++i) {
-        if (systems_[i].phase == phase) {
-            systems_[i].system(deltaTime);
+    // The list holds still while systems run: additions and removals wait for the end.
+    struct RunScope {
+        Runtime& runtime;
+        explicit RunScope(Runtime& r) : runtime(r) { runtime.runningSystems_ = true; }
+        ~RunScope() {
+            runtime.runningSystems_ = false;
+            std::erase_if(runtime.systems_, [](const SystemEntry& entry) { return entry.removed; });
+            for (SystemEntry& entry : runtime.addedWhileRunning_) {
+                runtime.InsertSystem(std::move(entry));
+            }
+            runtime.addedWhileRunning_.clear();
+        }
+    } scope(*this);
+    for (const SystemEntry& entry : systems_) {
+        if (entry.phase == phase && !entry.removed) {
+            entry.system(deltaTime);
         }
     }
 }
 
 void Runtime::RegisterLive(Component* component) {
-    component->liveSlot_ = static_cast<int>(live_.size());
-    live_.push_back(component);
+    live_.Add(*component);
 }
 
 void Runtime::UnregisterLive(Component* component) {
-    if (component->liveSlot_ < 0) {
-        return;
-    }
-    live_[static_cast<std::size_t>(component->liveSlot_)] = nullptr;
-    component->liveSlot_ = -1;
-    ++deadLiveSlots_;
-    if (iteratingLive_ == 0 && deadLiveSlots_ * 2 > live_.size()) {
-        CompactLive();
-    }
-}
-
-void Runtime::CompactLive() {
-    std::erase(live_, nullptr);
-    for (std::size_t i = 0; i < live_.size(); ++i) {
-        live_[i]->liveSlot_ = static_cast<int>(i);
-    }
-    deadLiveSlots_ = 0;
+    live_.Remove(*component);
 }
 
 template <class Hook>
 void Runtime::ForEachLive(Hook hook) {
-    ++iteratingLive_;
-    const std::size_t count = live_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* component = live_[i];
-        if (component && component->started_) {
-            HookScope scope(*component);
-            hook(component);
+    live_.ForEach([&hook](Component& component) {
+        if (component.started_) {
+            HookScope scope(component);
+            hook(&component);
         }
-    }
-    if (--iteratingLive_ == 0 && deadLiveSlots_ > 0) {
-        CompactLive();
-    }
+    });
 }
 
 void Runtime::QueueStart(Component* component) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Component.h"
+#include "engine/core/LiveList.h"
 #include "engine/core/Object.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
@@ -12,7 +14,6 @@
 
 namespace engine {
 
-class Component;
 class Runtime;
 
 // Per-runtime state of an engine layer (the animators, the tweens, the physics world). Made on
@@ -26,21 +27,36 @@ public:
 // Points in the frame where engine layers (input, physics, tweens, animators, camera rig,
 // renderer) plug in their work.
 enum class FramePhase {
-    FrameStart,         // input sampling
+    FrameStart,         // input sampling, audio
     PhysicsSimulation,  // after every FixedUpdate of a physics step: simulate, then contacts
-    AfterUpdate,        // after Update and routines: tweens
+    AfterUpdate,        // after Update and routines: tweens, particles
     Animation,          // animators
     AfterLateUpdate,    // camera rig
     Render,
 };
 
+// Where the engine's own systems run inside their phase: lower first, so the frame's order does
+// not depend on which module happened to be used first. Gaps leave room for systems between.
+namespace SystemOrder {
+inline constexpr int Input = 100;      // FrameStart: keys, pointer and touches for the frame
+inline constexpr int Audio = 200;      // FrameStart: mix the frame, then advance the clocks
+inline constexpr int Physics = 300;    // PhysicsSimulation: simulate, then contacts
+inline constexpr int Tweens = 400;     // AfterUpdate
+inline constexpr int Particles = 500;  // AfterUpdate: after tweens have moved the emitters
+inline constexpr int Animators = 600;  // Animation
+inline constexpr int CameraRig = 700;  // AfterLateUpdate
+inline constexpr int Render = 800;     // Render
+}  // namespace SystemOrder
+
 // The frame loop. One runtime exists at a time; it owns the scenes, the component hook lists,
 // the routines and the destroy queue. Frame(dt) runs, in order:
-//   1. advance time; systems of FrameStart; pending Starts;
+//   1. advance time; systems of FrameStart (input, audio); pending Starts;
 //   2. each due physics step: pending Starts, FixedUpdate, PhysicsSimulation, physics routines;
-//   3. pending Starts; Update; routines; AfterUpdate; Animation;
-//   4. LateUpdate; AfterLateUpdate; Render;
+//   3. pending Starts; Update; routines; AfterUpdate (tweens, particles); Animation;
+//   4. LateUpdate; AfterLateUpdate (camera rig); Render;
 //   5. destroy what was marked and is due.
+// The hook passes (FixedUpdate, Update, LateUpdate) walk the live components by the rules of
+// LiveList: one enabled during a pass waits for the next.
 class Runtime {
 public:
     Runtime();
@@ -59,8 +75,11 @@ public:
     // Destroys the scenes, then the data assets, so that services get their destruction step.
     void Shutdown();
 
+    // A frame system runs once per phase it is in (once per physics step for
+    // PhysicsSimulation), in ascending `order` (SystemOrder), then in the order added. One added
+    // while its phase runs first runs the next time; one removed meanwhile is not called again.
     using System = std::function<void(float deltaTime)>;
-    int AddSystem(FramePhase phase, System system);
+    int AddSystem(FramePhase phase, int order, System system);
     void RemoveSystem(int id);
 
     template <class T>
@@ -82,21 +101,27 @@ public:
 
 private:
     friend class Component;
+
+    struct SystemEntry {
+        int id;
+        FramePhase phase;
+        int order;
+        System system;
+        bool removed = false;
+    };
     void RegisterLive(Component* component);
     void UnregisterLive(Component* component);
     void QueueStart(Component* component);
     void RunPendingStarts();
     template <class Hook>
     void ForEachLive(Hook hook);
-    void CompactLive();
     void RunSystems(FramePhase phase, float deltaTime);
+    void InsertSystem(SystemEntry entry);
     void PhysicsSteps();
     void DestroyDue();
 
     std::unique_ptr<Scene> activeScene_;
-    std::vector<Component*> live_;
-    std::size_t deadLiveSlots_ = 0;
-    int iteratingLive_ = 0;
+    LiveList<Component, &Component::liveSlot_> live_;
     std::vector<Ref<Component>> pendingStarts_;
     RoutineScheduler routines_;
     struct DestroyRequest {
@@ -104,12 +129,10 @@ private:
         double dueTime;
     };
     std::vector<DestroyRequest> destroyQueue_;
-    struct SystemEntry {
-        int id;
-        FramePhase phase;
-        System system;
-    };
+    // Sorted by phase, order and id.
     std::vector<SystemEntry> systems_;
+    std::vector<SystemEntry> addedWhileRunning_;
+    bool runningSystems_ = false;
     int nextSystemId_ = 1;
     std::map<std::type_index, std::unique_ptr<RuntimeModule>> modules_;
     std::vector<std::type_index> moduleOrder_;

@@ -9,7 +9,8 @@ namespace engine {
 
 InputModule::InputModule(Runtime& runtime)
     : runtime_(runtime),
-      systemId_(runtime.AddSystem(FramePhase::FrameStart, [this](float) { FrameStart(); })) {}
+      systemId_(runtime.AddSystem(FramePhase::FrameStart, SystemOrder::Input,
+                                  [this](float) { FrameStart(); })) {}
 
 InputModule::~InputModule() {
     runtime_.RemoveSystem(systemId_);

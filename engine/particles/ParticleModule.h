@@ -1,17 +1,16 @@
 #pragma once
 
+#include "engine/core/LiveList.h"
 #include "engine/core/Runtime.h"
+#include "engine/particles/ParticleSystem.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace engine {
 
-class ParticleSystem;
-
-// The runtime's particle systems. Registers one FramePhase::AfterUpdate system that advances
-// every live system once with the frame's game time, in the order they were enabled. Systems
-// join in OnEnable and leave in OnDisable.
+// The runtime's particle systems. Registers one FramePhase::AfterUpdate system, after the
+// tweens (SystemOrder::Particles), that advances every live system once with the frame's game
+// time, in the order they were enabled. Systems join in OnEnable and leave in OnDisable.
 class ParticleModule : public RuntimeModule {
 public:
     explicit ParticleModule(Runtime& runtime);
@@ -19,7 +18,7 @@ public:
     ParticleModule(const ParticleModule&) = delete;
     ParticleModule& operator=(const ParticleModule&) = delete;
 
-    std::size_t liveCount() const { return systems_.size() - deadSlots_; }
+    std::size_t liveCount() const { return systems_.size(); }
 
 private:
     friend class ParticleSystem;
@@ -30,8 +29,7 @@ private:
 
     Runtime& runtime_;
     int systemId_;
-    std::vector<ParticleSystem*> systems_;
-    std::size_t deadSlots_ = 0;
+    LiveList<ParticleSystem, &ParticleSystem::moduleSlot_> systems_;
 };
 
 }  // namespace engine

@@ -6,8 +6,8 @@ namespace engine {
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime)
     : runtime_(runtime), world_(std::make_unique<physics_detail::World>()) {
-    systemId_ =
-        runtime_.AddSystem(FramePhase::PhysicsSimulation, [this](float step) { Step(step); });
+    systemId_ = runtime_.AddSystem(FramePhase::PhysicsSimulation, SystemOrder::Physics,
+                                   [this](float step) { Step(step); });
 }
 
 PhysicsWorld::~PhysicsWorld() {

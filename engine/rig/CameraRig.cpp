@@ -98,7 +98,7 @@ void CameraBrain::Apply() {
 
 CameraRigModule::CameraRigModule(Runtime& runtime)
     : runtime_(runtime),
-      systemId_(runtime.AddSystem(FramePhase::AfterLateUpdate,
+      systemId_(runtime.AddSystem(FramePhase::AfterLateUpdate, SystemOrder::CameraRig,
                                   [this](float deltaTime) { Run(deltaTime); })) {}
 
 CameraRigModule::~CameraRigModule() {

@@ -10,7 +10,7 @@ namespace engine {
 
 TweenModule::TweenModule(Runtime& runtime)
     : runtime_(runtime),
-      systemId_(runtime.AddSystem(FramePhase::AfterUpdate,
+      systemId_(runtime.AddSystem(FramePhase::AfterUpdate, SystemOrder::Tweens,
                                   [this](float deltaTime) { Advance(deltaTime); })) {}
 
 TweenModule::~TweenModule() {

@@ -37,7 +37,7 @@ TEST(FrameLoopTest, OneFrameRunsHooksSystemsAndDestructionInOrder) {
                                {FramePhase::Animation, "Animation"},
                                {FramePhase::AfterLateUpdate, "AfterLateUpdate"},
                                {FramePhase::Render, "Render"}}) {
-        runtime.AddSystem(phase,
+        runtime.AddSystem(phase, 0,
                           [&journal, name = std::string(name)](float) { journal.Add(name); });
     }
     context.Step();  // Start runs in the first frame, which has no physics step yet
@@ -49,6 +49,37 @@ TEST(FrameLoopTest, OneFrameRunsHooksSystemsAndDestructionInOrder) {
               (Entries{"FrameStart", "c.FixedUpdate", "PhysicsSimulation", "c.FixedUpdate",
                        "PhysicsSimulation", "c.Update", "AfterUpdate", "Animation", "c.LateUpdate",
                        "AfterLateUpdate", "Render", "c.OnDisable", "c.OnDestroy"}));
+}
+
+TEST(FrameLoopTest, SystemsRunByTheirOrderInsideTheirPhaseNotByWhenTheyWereAdded) {
+    Journal journal;
+    TestContext context;
+    auto& runtime = context.runtime();
+    auto add = [&](FramePhase phase, int order, std::string name) {
+        return runtime.AddSystem(phase, order, [&journal, name](float) { journal.Add(name); });
+    };
+    add(FramePhase::AfterUpdate, engine::SystemOrder::Particles, "particles");
+    const int doomed = add(FramePhase::AfterUpdate, 450, "doomed");
+    bool changed = false;
+    runtime.AddSystem(FramePhase::AfterUpdate, engine::SystemOrder::Tweens, [&](float) {
+        journal.Add("tweens");
+        if (!changed) {
+            changed = true;
+            add(FramePhase::AfterUpdate, 0, "early");
+            runtime.RemoveSystem(doomed);
+        }
+    });
+    add(FramePhase::AfterUpdate, engine::SystemOrder::Particles, "particles-2");
+    add(FramePhase::FrameStart, engine::SystemOrder::Audio, "audio");
+    add(FramePhase::FrameStart, engine::SystemOrder::Input, "input");
+
+    context.Step();
+    EXPECT_EQ(journal.entries(), (Entries{"input", "audio", "tweens", "particles", "particles-2"}))
+        << "one added while its phase runs waits; one removed meanwhile is not called";
+    journal.Clear();
+    context.Step();
+    EXPECT_EQ(journal.entries(),
+              (Entries{"input", "audio", "early", "tweens", "particles", "particles-2"}));
 }
 
 TEST(FrameLoopTest, PhysicsStepsFollowScaledGameTimeAtTheFixedStep) {

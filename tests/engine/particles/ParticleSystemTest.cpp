@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/tween/Tween.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,20 @@ TEST_F(ParticleSystemTest, ParticlesMoveFromTheEmitterAndFall) {
     EXPECT_FLOAT_EQ(particle.velocity.y, -9.81f * 0.25f);
     EXPECT_LT(particle.position.y, 2.0f);
     EXPECT_FLOAT_EQ(particle.position.x, 1.0f);
+}
+
+TEST_F(ParticleSystemTest, AnEmitterMovedByATweenEmitsWhereTheTweenPutItThatFrame) {
+    // The particle module exists before the tween module: the frame's order must not care.
+    ParticleSystem* system = NewSystem(true);
+    system->startSpeed = 0.0f;
+    engine::Tween::Move(system->transform(), engine::Vec3(4.0f, 0.0f, 0.0f), 1.0f);
+    for (int frame = 0; frame < 4; ++frame) {
+        context.Step(1, kFrame);
+        ASSERT_FALSE(system->particles().empty());
+        EXPECT_EQ(system->particles().back().position, system->transform()->position())
+            << "frame " << frame;
+    }
+    EXPECT_GT(system->transform()->position().x, 0.0f);
 }
 
 }  // namespace
