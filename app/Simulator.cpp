@@ -116,13 +116,14 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                 writer->WriteBusEvent(name, payload);
             }
         });
-    game::EventManager::OnAnyTrigger().AddListener(observer);
-    const int logSink =
-        engine::Log::AddSink([&writer](engine::LogLevel level, std::string_view text) {
-            if (writer) {
-                writer->WriteLog(level, text);
-            }
-        });
+    // Both refer to this scope's locals, so both go with it, also when a frame throws.
+    game::EventManager::TriggerObserver::Subscription observing =
+        game::EventManager::OnAnyTrigger().Subscribe(std::move(observer));
+    engine::ScopedLogSink logSink([&writer](engine::LogLevel level, std::string_view text) {
+        if (writer) {
+            writer->WriteLog(level, text);
+        }
+    });
 
     bool built = false;
     {
@@ -164,8 +165,6 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
             SummarizeEndOfRun(options.watch, summary);
         }
     }
-    engine::Log::RemoveSink(logSink);
-    game::EventManager::OnAnyTrigger().RemoveListener(observer);
     if (!built) {
         return std::nullopt;
     }

@@ -95,7 +95,6 @@ private:
     friend class Runtime;
     friend class RoutineScheduler;
     friend class HookScope;
-    friend void NoteRoutineEnded(RoutineState& state);
 
     // Brings the hook state in line with isActiveAndEnabled(); called on every change.
     void RefreshLiveState();

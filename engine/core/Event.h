@@ -74,24 +74,79 @@ private:
 };
 
 // The engine's multicast event: listeners are called in registration order. Listeners added
-// during an invocation wait for the next one; listeners removed during it are not called.
+// during an invocation wait for the next one; listeners removed during it are not called. A
+// listener that throws ends that invocation; the event stays usable.
+//
+// Two ways to register: AddListener/RemoveListener, by listener equality (a listener built
+// anew removes the one registered earlier), or Subscribe, which returns a Subscription that
+// removes its listener when it goes, also when an exception unwinds the scope holding it.
 template <class... Args>
 class Event {
+    struct Entry {
+        Listener<Args...> listener;
+        bool live;
+    };
+
 public:
     using ListenerType = Listener<Args...>;
 
+    // Keeps one listener registered for its own lifetime: destroying it, Reset() or assigning
+    // over it removes the listener. It holds the registration, not the event, so it may outlive
+    // the event. Movable, not copyable.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&& other) noexcept = default;
+        Subscription& operator=(Subscription&& other) noexcept {
+            if (this != &other) {
+                Reset();
+                entry_ = std::move(other.entry_);
+            }
+            return *this;
+        }
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        ~Subscription() { Reset(); }
+
+        void Reset() {
+            if (std::shared_ptr<Entry> entry = entry_.lock()) {
+                entry->live = false;
+            }
+            entry_.reset();
+        }
+        // Registered, and not since removed through RemoveListener.
+        bool active() const {
+            std::shared_ptr<Entry> entry = entry_.lock();
+            return entry && entry->live;
+        }
+
+    private:
+        friend class Event;
+        explicit Subscription(std::weak_ptr<Entry> entry) : entry_(std::move(entry)) {}
+
+        std::weak_ptr<Entry> entry_;
+    };
+
     void AddListener(ListenerType listener) {
+        // Registrations ended by a Subscription are only marked; drop them here and after each
+        // invocation, so subscribing again and again does not grow the list.
+        if (invoking_ == 0) {
+            DropEnded();
+        }
         entries_.push_back(std::make_shared<Entry>(Entry{std::move(listener), true}));
+    }
+
+    [[nodiscard]] Subscription Subscribe(ListenerType listener) {
+        AddListener(std::move(listener));
+        return Subscription(entries_.back());
     }
 
     // Removes the most recent registration equal to `listener`, if any.
     void RemoveListener(const ListenerType& listener) {
         for (std::size_t i = entries_.size(); i-- > 0;) {
             if (entries_[i]->live && entries_[i]->listener == listener) {
-                if (invoking_ > 0) {
-                    entries_[i]->live = false;
-                    hasDeadEntries_ = true;
-                } else {
+                entries_[i]->live = false;
+                if (invoking_ == 0) {
                     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
                 }
                 return;
@@ -100,7 +155,7 @@ public:
     }
 
     void Invoke(Args... args) {
-        ++invoking_;
+        InvokeScope scope(*this);
         const std::size_t count = entries_.size();
         for (std::size_t i = 0; i < count; ++i) {
             // Held while it runs: the listener may remove itself or add others.
@@ -108,10 +163,6 @@ public:
             if (entry->live) {
                 entry->listener(args...);
             }
-        }
-        if (--invoking_ == 0 && hasDeadEntries_) {
-            std::erase_if(entries_, [](const auto& entry) { return !entry->live; });
-            hasDeadEntries_ = false;
         }
     }
 
@@ -124,13 +175,27 @@ public:
     }
 
 private:
-    struct Entry {
-        ListenerType listener;
-        bool live;
+    class InvokeScope {
+    public:
+        explicit InvokeScope(Event& event) : event_(event) { ++event_.invoking_; }
+        ~InvokeScope() {
+            if (--event_.invoking_ == 0) {
+                event_.DropEnded();
+            }
+        }
+        InvokeScope(const InvokeScope&) = delete;
+        InvokeScope& operator=(const InvokeScope&) = delete;
+
+    private:
+        Event& event_;
     };
+
+    void DropEnded() {
+        std::erase_if(entries_, [](const auto& entry) { return !entry->live; });
+    }
+
     std::vector<std::shared_ptr<Entry>> entries_;
     int invoking_ = 0;
-    bool hasDeadEntries_ = false;
 };
 
 }  // namespace engine

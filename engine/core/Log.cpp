@@ -52,14 +52,28 @@ bool Log::ConsoleEnabled() {
     return State().console;
 }
 
-LogCapture::LogCapture()
-    : sinkId_(Log::AddSink([this](LogLevel level, std::string_view text) {
-          lines_.push_back({level, std::string(text)});
-      })) {}
-
-LogCapture::~LogCapture() {
-    Log::RemoveSink(sinkId_);
+ScopedLogSink& ScopedLogSink::operator=(ScopedLogSink&& other) noexcept {
+    if (this != &other) {
+        if (id_ != 0) {
+            Log::RemoveSink(id_);
+        }
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
 }
+
+ScopedLogSink::~ScopedLogSink() {
+    if (id_ != 0) {
+        Log::RemoveSink(id_);
+    }
+}
+
+LogCapture::LogCapture()
+    : sink_([this](LogLevel level, std::string_view text) {
+          lines_.push_back({level, std::string(text)});
+      }) {}
+
+LogCapture::~LogCapture() = default;
 
 std::vector<std::string> LogCapture::texts() const {
     std::vector<std::string> out;

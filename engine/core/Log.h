@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,21 @@ private:
     static std::string ComposeShown(std::string_view pattern, const Shown&... shown);
 };
 
+// Keeps a sink registered for its own lifetime, also when an exception unwinds the scope that
+// holds it. Movable, not copyable.
+class ScopedLogSink {
+public:
+    explicit ScopedLogSink(Log::Sink sink) : id_(Log::AddSink(std::move(sink))) {}
+    ScopedLogSink(ScopedLogSink&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+    ScopedLogSink& operator=(ScopedLogSink&& other) noexcept;
+    ScopedLogSink(const ScopedLogSink&) = delete;
+    ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+    ~ScopedLogSink();
+
+private:
+    int id_;  // 0 once moved from
+};
+
 // Records every line written while it lives; for tests and the simulator's trace.
 class LogCapture {
 public:
@@ -62,8 +78,8 @@ public:
     void Clear() { lines_.clear(); }
 
 private:
-    int sinkId_;
     std::vector<Line> lines_;
+    ScopedLogSink sink_;
 };
 
 template <class T>

@@ -1,19 +1,10 @@
 #include "engine/core/Routine.h"
 
-#include "engine/core/Component.h"
+#include "engine/core/Check.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 
 namespace engine {
-
-void NoteRoutineEnded(RoutineState& state) {
-    if (!state.running) {
-        return;
-    }
-    state.running = false;
-    if (Component* owner = state.ownerRef.get()) {
-        --owner->routineCount_;
-    }
-}
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
@@ -37,6 +28,7 @@ void Suspend(Routine::Handle handle, RoutineWait::Kind kind) {
     wait.kind = kind;
     wait.suspendedFrame = Time::frameCount();
     wait.until = nullptr;
+    wait.awaited = nullptr;
 }
 }  // namespace
 
@@ -58,9 +50,26 @@ void WaitForPhysicsStep::await_suspend(Routine::Handle handle) const {
     Suspend(handle, RoutineWait::Kind::PhysicsStep);
 }
 
+void WaitForRoutine::await_suspend(Routine::Handle handle) const {
+    ENGINE_CHECK(awaited->coroutine != handle, "a routine cannot wait for itself");
+    Suspend(handle, RoutineWait::Kind::Routine);
+    handle.promise().wait.awaited = awaited;
+}
+
 void RoutineHandle::Stop() {
-    if (state_) {
-        NoteRoutineEnded(*state_);
+    if (state_ && state_->running()) {
+        state_->scheduler->End(state_, RoutineOutcome::Stopped);
+    }
+}
+
+void RoutineHandle::OnComplete(std::function<void(RoutineOutcome)> callback) {
+    if (!callback) {
+        return;
+    }
+    if (IsRunning()) {
+        state_->onComplete.push_back(std::move(callback));
+    } else {
+        callback(outcome());
     }
 }
 

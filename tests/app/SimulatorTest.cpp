@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 using State = game::RunCharacterAnimationController::State;
 
@@ -197,6 +198,24 @@ TEST_F(SimulatorTest, SummaryCountsFollowersThatHaveATarget) {
     ASSERT_TRUE(summary) << error;
     EXPECT_EQ(summary->followers, 2) << "the one without a target is a standing character";
     EXPECT_NE(app::FormatSummary(*summary).find("followers 2"), std::string::npos);
+}
+
+TEST_F(SimulatorTest, AFrameThatThrowsLeavesNoObserverOnTheBus) {
+    class Faulty : public engine::Component {
+    public:
+        void Update() override { throw std::runtime_error("frame failed"); }
+    };
+    auto buildFaulty = [](std::string&) {
+        engine::GameObject::Create("faulty")->AddComponent<Faulty>();
+        return true;
+    };
+    const std::size_t listening = game::EventManager::OnAnyTrigger().ListenerCount();
+    app::SimulationOptions options;
+    options.seconds = 0.5;
+    std::ostringstream trace;
+    std::string error;
+    EXPECT_THROW(app::Simulate(options, buildFaulty, &trace, error), std::runtime_error);
+    EXPECT_EQ(game::EventManager::OnAnyTrigger().ListenerCount(), listening);
 }
 
 TEST_F(SimulatorTest, UnreadableTimelineOrStageIsRefusedWithAClearMessage) {

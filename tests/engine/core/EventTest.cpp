@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,65 @@ TEST(EventTest, ListenerOfADestroyedEngineObjectIsSkippedNotCalled) {
     context.Step();
     event.Invoke();
     EXPECT_EQ(hits, 1);
+}
+
+TEST(EventTest, ASubscriptionRemovesItsListenerWhenItGoesHoweverItGoes) {
+    Event<> event;
+    std::vector<std::string> calls;
+    auto listener = [&calls](std::string name) {
+        return Listener<>::FromFunction([&calls, name] { calls.push_back(name); });
+    };
+    Event<>::Subscription kept = event.Subscribe(listener("kept"));
+    {
+        Event<>::Subscription scoped = event.Subscribe(listener("scoped"));
+        Event<>::Subscription reset = event.Subscribe(listener("reset"));
+        event.Invoke();
+        reset.Reset();
+        EXPECT_FALSE(reset.active());
+    }
+    Event<>::Subscription moved = event.Subscribe(listener("moved"));
+    Event<>::Subscription target = std::move(moved);
+    target = event.Subscribe(listener("replacement"));  // assigning over one removes it
+    calls.clear();
+    event.Invoke();
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept", "replacement"}));
+    EXPECT_FALSE(moved.active());
+    EXPECT_EQ(event.ListenerCount(), 2u);
+
+    // Removed by equality instead, a subscription reads inactive and its end changes nothing.
+    Listener<> twin = listener("twin");
+    Event<>::Subscription byEquality = event.Subscribe(twin);
+    event.RemoveListener(twin);
+    EXPECT_FALSE(byEquality.active());
+    EXPECT_TRUE(kept.active());
+}
+
+TEST(EventTest, AScopeUnwoundByAThrowingListenerLeavesNoListenerBehind) {
+    Event<int> event;
+    int heard = 0;
+    event.AddListener(Listener<int>::FromFunction([](int value) {
+        if (value == 1) {
+            throw std::runtime_error("listener failed");
+        }
+    }));
+    auto frame = [&](int value) {
+        Event<int>::Subscription observer =
+            event.Subscribe(Listener<int>::FromFunction([&heard](int) { ++heard; }));
+        event.Invoke(value);
+    };
+    frame(0);
+    EXPECT_THROW(frame(1), std::runtime_error);
+    EXPECT_EQ(event.ListenerCount(), 1u);
+    frame(2);
+    EXPECT_EQ(heard, 2) << "the observer of the thrown frame was gone before the next";
+}
+
+TEST(EventTest, ASubscriptionMayOutliveItsEvent) {
+    auto event = std::make_unique<Event<>>();
+    Event<>::Subscription subscription = event->Subscribe(Listener<>::FromFunction([] {}));
+    event.reset();
+    EXPECT_FALSE(subscription.active());
+    subscription.Reset();
 }
 
 }  // namespace
