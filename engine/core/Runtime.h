@@ -27,7 +27,7 @@ public:
 // Points in the frame where engine layers (input, physics, tweens, animators, camera rig,
 // renderer) plug in their work.
 enum class FramePhase {
-    FrameStart,         // input sampling, audio
+    FrameStart,         // input sampling, pointer events, audio
     PhysicsSimulation,  // after every FixedUpdate of a physics step: simulate, then contacts
     AfterUpdate,        // after Update and routines: tweens, particles
     Animation,          // animators
@@ -38,19 +38,20 @@ enum class FramePhase {
 // Where the engine's own systems run inside their phase: lower first, so the frame's order does
 // not depend on which module happened to be used first. Gaps leave room for systems between.
 namespace SystemOrder {
-inline constexpr int Input = 100;      // FrameStart: keys, pointer and touches for the frame
-inline constexpr int Audio = 200;      // FrameStart: mix the frame, then advance the clocks
-inline constexpr int Physics = 300;    // PhysicsSimulation: simulate, then contacts
-inline constexpr int Tweens = 400;     // AfterUpdate
-inline constexpr int Particles = 500;  // AfterUpdate: after tweens have moved the emitters
-inline constexpr int Animators = 600;  // Animation
-inline constexpr int CameraRig = 700;  // AfterLateUpdate
-inline constexpr int Render = 800;     // Render
+inline constexpr int Input = 100;          // FrameStart: keys, pointer and touches for the frame
+inline constexpr int PointerEvents = 150;  // FrameStart: pointer hooks, on the frame's input
+inline constexpr int Audio = 200;          // FrameStart: mix the frame, then advance the clocks
+inline constexpr int Physics = 300;        // PhysicsSimulation: simulate, then contacts
+inline constexpr int Tweens = 400;         // AfterUpdate
+inline constexpr int Particles = 500;      // AfterUpdate: after tweens have moved the emitters
+inline constexpr int Animators = 600;      // Animation
+inline constexpr int CameraRig = 700;      // AfterLateUpdate
+inline constexpr int Render = 800;         // Render
 }  // namespace SystemOrder
 
 // The frame loop. One runtime exists at a time; it owns the scenes, the component hook lists,
 // the routines and the destroy queue. Frame(dt) runs, in order:
-//   1. advance time; systems of FrameStart (input, audio); pending Starts;
+//   1. advance time; systems of FrameStart (input, pointer events, audio); pending Starts;
 //   2. each due physics step: pending Starts, FixedUpdate, PhysicsSimulation, physics routines;
 //   3. pending Starts; Update; routines; AfterUpdate (tweens, particles); Animation;
 //   4. LateUpdate; AfterLateUpdate (camera rig); Render;

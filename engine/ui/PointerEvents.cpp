@@ -34,9 +34,10 @@ GameObject* ObjectUnderPointer(const Vec3& screenPoint) {
 }  // namespace
 
 PointerEvents::PointerEvents(Runtime& runtime) : runtime_(runtime), systemId_(0) {
-    // The input module samples at the frame start too: made first, it samples first.
+    // The hooks read the frame's input, which the input module samples just before.
     runtime.Module<InputModule>();
-    systemId_ = runtime.AddSystem(FramePhase::FrameStart, [this](float) { Dispatch(); });
+    systemId_ = runtime.AddSystem(FramePhase::FrameStart, SystemOrder::PointerEvents,
+                                  [this](float) { Dispatch(); });
 }
 
 PointerEvents::~PointerEvents() {
@@ -80,17 +81,11 @@ void PointerEvents::Send(GameObject* object, Hook hook) {
     if (!object) {
         return;
     }
-    // Hooks may add, remove or destroy components: walk a copy, skipping what went away.
-    receivers_.clear();
-    for (const auto& component : object->components()) {
-        receivers_.emplace_back(component.get());
-    }
-    for (const Ref<Component>& ref : receivers_) {
-        Component* component = ref.get();
-        if (component && component->isActiveAndEnabled() && component->started()) {
-            (component->*hook)();
+    object->ForEachComponent([hook](Component& component) {
+        if (component.isActiveAndEnabled() && component.started()) {
+            (component.*hook)();
         }
-    }
+    });
 }
 
 }  // namespace engine

@@ -3,8 +3,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 
-#include <vector>
-
 namespace engine {
 
 class Component;
@@ -27,7 +25,8 @@ class GameObject;
 // and a new press between two frames end the old press first. Without a main camera, or with the
 // pointer outside the camera's view, nothing is under the pointer. Only components whose Start has
 // run get hooks (the dispatch comes before the frame's pending Starts); hooks may destroy or
-// disable objects: a component is skipped once it is gone or no longer active and enabled.
+// disable objects: a component is skipped once it is gone or no longer active and enabled
+// (GameObject::ForEachComponent).
 //
 // Made on first use through Runtime::Module (the stage loader makes it for every stage); costs
 // one ray cast per frame.
@@ -51,7 +50,6 @@ private:
     int systemId_;
     Ref<GameObject> hovered_;
     Ref<GameObject> pressed_;
-    std::vector<Ref<Component>> receivers_;
 };
 
 }  // namespace engine

@@ -193,7 +193,7 @@ TEST(PointerEventsCases, OnlyWhatTheMainCameraCanHitIsUnderThePointer) {
 
 TEST_F(PointerEventsTest, AnObjectDestroyedByItsOwnPressGetsNothingMore) {
     a_->GetComponent<PointerRecorder>()->onDown = [](PointerRecorder& recorder) {
-        recorder.gameObject()->DestroyImmediate();
+        engine::Destroy(recorder.gameObject());
     };
     InputDevice::MoveMouse(On(a_));
     InputDevice::PressMouseButton(0);
@@ -202,6 +202,15 @@ TEST_F(PointerEventsTest, AnObjectDestroyedByItsOwnPressGetsNothingMore) {
     InputDevice::ReleaseMouseButton(0);
     EXPECT_EQ(Frame(), Entries{});
     EXPECT_EQ(context_.runtime().Module<engine::PointerEvents>().pressed(), nullptr);
+}
+
+TEST_F(PointerEventsTest, AnObjectDestroyingItselfAtOnceInItsPressIsRefused) {
+    a_->GetComponent<PointerRecorder>()->onDown = [](PointerRecorder& recorder) {
+        recorder.gameObject()->DestroyImmediate();
+    };
+    InputDevice::MoveMouse(On(a_));
+    InputDevice::PressMouseButton(0);
+    EXPECT_DEATH(Frame(), "use Destroy\\(\\) during hooks");
 }
 
 }  // namespace
