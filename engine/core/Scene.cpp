@@ -33,9 +33,6 @@ void Scene::Remove(GameObject* object) {
         objects_[slot]->sceneSlot_ = slot;
     }
     objects_.pop_back();
-    if (!removed->transform()->parent()) {
-        std::erase(roots_, removed->transform());
-    }
 }
 
 void Scene::Clear() {

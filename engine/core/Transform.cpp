@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -160,7 +161,13 @@ std::vector<Transform*>& Transform::SiblingList() const {
 }
 
 void Transform::DetachFromParent() {
-    std::erase(SiblingList(), this);
+    // From the back: teardown removes the newest first, so this stays constant time there and the
+    // whole teardown linear.
+    std::vector<Transform*>& siblings = SiblingList();
+    const auto found = std::find(siblings.rbegin(), siblings.rend(), this);
+    if (found != siblings.rend()) {
+        siblings.erase(std::next(found).base());
+    }
     parent_ = nullptr;
 }
 
