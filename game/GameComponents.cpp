@@ -17,6 +17,10 @@
 #include "game/input/TapDragPan.h"
 #include "game/input/TouchScreenHandler.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
+#include "game/ragdoll/RagdollAutopilot.h"
+#include "game/ragdoll/RagdollCollisionHandler.h"
+#include "game/ragdoll/RagdollWalker.h"
+#include "game/ragdoll/TorqueTest.h"
 #include "game/runner/CurvePart.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
@@ -47,6 +51,10 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterFollowerCharacterController(r);
         RegisterAnimationToRagdoll(r);
         RegisterStageItem(r);
+        RegisterRagdollWalker(r);
+        RegisterRagdollAutopilot(r);
+        RegisterRagdollCollisionHandler(r);
+        RegisterTorqueTest(r);
         RegisterHumanoidBody(r);
         RegisterBonusGaugeUnit(r);
         RegisterBonusGaugeGenerator(r);
