@@ -84,8 +84,7 @@ void RagdollWalker::FixedUpdate() {
         return;
     }
     DriveLeg(leftHip.get(), Input::GetKey(KeyCode::A) || _leftFootRaised, _leftHipLimitAnglesZ);
-    DriveLeg(rightHip.get(), Input::GetKey(KeyCode::D) || _rightFootRaised,
-             _rightHipLimitAnglesZ);
+    DriveLeg(rightHip.get(), Input::GetKey(KeyCode::D) || _rightFootRaised, _rightHipLimitAnglesZ);
     if (!pelvis || !leftFoot || !rightFoot) {
         return;
     }
@@ -149,9 +148,9 @@ void RagdollWalker::MatchPelvisToFoot(const Vec3& forward) {
     }
     const Vec3 along = forward * glm::dot(leading, forward);
     const Vec3 target(p.x + along.x, _pelvisPositionY + along.y, p.z + along.z);
-    const float t = math::Clamp01(
-        engine::Time::deltaTime() /
-        std::max(kShortestMatchingSeconds, lerpSecondForMatchingPelvisToFoot));
+    const float t =
+        math::Clamp01(engine::Time::deltaTime() /
+                      std::max(kShortestMatchingSeconds, lerpSecondForMatchingPelvisToFoot));
     pelvis->MovePosition(p + (target - p) * t);
 }
 

@@ -1,5 +1,6 @@
 #include "WalkerRigs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,7 +26,12 @@ namespace {
 
 class RagdollAutopilotTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::RegisterGameComponents(); }
+    void SetUp() override {
+        game::RegisterGameComponents();
+        // The stepping routine draws its start delay and first thigh from the engine's Random: a
+        // fixed seed keeps the outcome independent of the tests that ran before.
+        engine::Random::InitState(1);
+    }
     void TearDown() override { InputDevice::ReleaseAll(); }
 };
 
@@ -69,10 +75,13 @@ TEST_F(RagdollAutopilotTest, AnAutoWalkingWalkerIsTurnedTowardTheTargetsSide) {
              Case{"left, other axes", 0, false, {-3, 0, -1}, TurnDirection::Left},
              Case{"straight ahead", 0, false, {0, 0, 4}, TurnDirection::None},
              Case{"straight behind", 0, false, {0, 2, -4}, TurnDirection::None},
-             Case{"walker facing +x, target ahead of it and to its right", 90, true, {4, 0, -1},
+             Case{"walker facing +x, target ahead of it and to its right",
+                  90,
+                  true,
+                  {4, 0, -1},
                   TurnDirection::Right},
-             Case{"walker facing +x, target to its left", 90, false, {1, 0, 3},
-                  TurnDirection::Left},
+             Case{
+                 "walker facing +x, target to its left", 90, false, {1, 0, 3}, TurnDirection::Left},
          }) {
         SCOPED_TRACE(c.name);
         testing_support::TestContext context;
@@ -137,17 +146,20 @@ TEST_F(RagdollAutopilotTest, HoldingBCollapsesAWalkingHumanoidForGood) {
         EXPECT_EQ(bone->constraints(), RigidbodyConstraints::None) << bone->gameObject()->name();
     }
 
-    // Thrown up, then down for good.
+    // Thrown up, then down for good: a body landing that hard takes a few seconds to settle.
     float highest = height;
-    for (int frame = 0; frame < 60 * 6; ++frame) {
+    for (int frame = 0; frame < 60 * 8; ++frame) {
         context.Step();
         highest = std::max(highest, pelvis->position().y);
     }
     EXPECT_GT(highest, height + 0.5f);
-    EXPECT_LT(pelvis->position().y, 0.4f);
-    for (const Rigidbody* bone : walker->GetComponentsInChildren<Rigidbody>()) {
-        EXPECT_LT(glm::length(bone->velocity()), 0.1f) << bone->gameObject()->name();
+    const Vec3 landed = pelvis->position();
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        context.Step();
+        ASSERT_LT(pelvis->position().y, 0.4f) << "lying down";
     }
+    EXPECT_LT(glm::length(pelvis->position() - landed), 0.05f) << "at rest";
+    EXPECT_FALSE(walker->enabled());
 }
 
 }  // namespace

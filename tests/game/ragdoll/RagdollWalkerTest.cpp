@@ -34,7 +34,12 @@ constexpr float kStep = 0.02f;
 // Tables build a world per case, so each test makes its own context.
 class RagdollWalkerTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::RegisterGameComponents(); }
+    void SetUp() override {
+        game::RegisterGameComponents();
+        // The stepping routine draws its start delay and first thigh from the engine's Random: a
+        // fixed seed keeps the outcome independent of the tests that ran before.
+        engine::Random::InitState(1);
+    }
     void TearDown() override { InputDevice::ReleaseAll(); }
 };
 
@@ -86,8 +91,8 @@ TEST_F(RagdollWalkerTest, AHeldKeyTurnsTheThighTowardItsLimitAtTheRaisingSpeed) 
             ASSERT_TRUE(Raised(rig.leftHip)) << "step " << step;
             ASSERT_EQ(rig.rightHip->constraints(), RigidbodyConstraints::None) << "step " << step;
         }
-        EXPECT_NEAR(math::DeltaAngle(c.limit, rig.leftHip->transform()->localEulerAngles().z),
-                    0.0f, 0.2f);
+        EXPECT_NEAR(math::DeltaAngle(c.limit, rig.leftHip->transform()->localEulerAngles().z), 0.0f,
+                    0.2f);
 
         InputDevice::ReleaseKey(KeyCode::A);
         context.Step(1, kStep);
@@ -243,10 +248,18 @@ TEST_F(RagdollWalkerTest, SwitchingBackAndForthKeepsOneSteppingRoutine) {
     rig.walker->SetIsRagdoll(true);
     RecordRaises(rig, context, 1.0f);
 
-    // Animated: still auto-walking, but the physics step leaves the thighs alone.
+    // Animated: still auto-walking, but the physics step leaves the thighs as they are.
     rig.walker->SetIsRagdoll(false);
     EXPECT_TRUE(rig.walker->IsAutoWalking());
-    EXPECT_TRUE(RecordRaises(rig, context, 1.5f).empty());
+    const Vec3 left = rig.leftHip->transform()->localEulerAngles();
+    const Vec3 right = rig.rightHip->transform()->localEulerAngles();
+    const RigidbodyConstraints leftFlags = rig.leftHip->constraints();
+    const RigidbodyConstraints rightFlags = rig.rightHip->constraints();
+    context.Step(75, kStep);
+    EXPECT_EQ(rig.leftHip->transform()->localEulerAngles(), left);
+    EXPECT_EQ(rig.rightHip->transform()->localEulerAngles(), right);
+    EXPECT_EQ(rig.leftHip->constraints(), leftFlags);
+    EXPECT_EQ(rig.rightHip->constraints(), rightFlags);
 
     // A ragdoll again: the same routine goes on; a second one would overlap its raises.
     rig.walker->SetIsRagdoll(true);
@@ -291,22 +304,64 @@ TEST_F(RagdollWalkerTest, ThePelvisIsPulledOverTheLeadingFootAtItsStartUpHeight)
     };
     const float y = -0.9f;
     for (const Case& c : {
-             Case{"left foot ahead: there in one step", true, 0, {-0.1f, y, 1}, {0.1f, y, 0}, 1,
-                  0, {0, 0, 1}},
-             Case{"turned rig, other axes", false, 90, {-0.1f, y, 1}, {0.1f, y, 0}, 1, 0,
+             Case{"left foot ahead: there in one step",
+                  true,
+                  0,
+                  {-0.1f, y, 1},
+                  {0.1f, y, 0},
+                  1,
+                  0,
                   {0, 0, 1}},
-             Case{"a fifth of the way with a 0.1 s time constant", true, 0, {-0.1f, y, 1},
-                  {0.1f, y, 0}, 1, 0.1f, {0, 0, 0.2f}},
-             Case{"the foot closer to the facing leads, not the farther", true, 0,
-                  {-0.5f, y, 1.2f}, {0.1f, y, 0.8f}, 1, 0, {0, 0, 0.8f}},
-             Case{"a lowered pelvis comes back up", false, 0, {-0.1f, y, 0.6f}, {0.1f, y, 0},
-                  0.7f, 0, {0, 0.3f, 0.6f}},
-             Case{"both feet beside: no move", true, 0, {-0.4f, y, 0.2f}, {0.4f, y, 0.1f}, 1, 0,
+             Case{
+                 "turned rig, other axes", false, 90, {-0.1f, y, 1}, {0.1f, y, 0}, 1, 0, {0, 0, 1}},
+             Case{"a fifth of the way with a 0.1 s time constant",
+                  true,
+                  0,
+                  {-0.1f, y, 1},
+                  {0.1f, y, 0},
+                  1,
+                  0.1f,
+                  {0, 0, 0.2f}},
+             Case{"the foot closer to the facing leads, not the farther",
+                  true,
+                  0,
+                  {-0.5f, y, 1.2f},
+                  {0.1f, y, 0.8f},
+                  1,
+                  0,
+                  {0, 0, 0.8f}},
+             Case{"a lowered pelvis comes back up",
+                  false,
+                  0,
+                  {-0.1f, y, 0.6f},
+                  {0.1f, y, 0},
+                  0.7f,
+                  0,
+                  {0, 0.3f, 0.6f}},
+             Case{"both feet beside: no move",
+                  true,
+                  0,
+                  {-0.4f, y, 0.2f},
+                  {0.4f, y, 0.1f},
+                  1,
+                  0,
                   {0, 0, 0}},
-             Case{"both feet as far ahead: no move", true, 0, {-0.1f, y, 0.5f}, {0.1f, y, 0.5f},
-                  1, 0, {0, 0, 0}},
-             Case{"lowered, no foot leads: stays down", true, 0, {-0.1f, y, 0}, {0.1f, y, 0},
-                  0.7f, 0, {0, 0, 0}},
+             Case{"both feet as far ahead: no move",
+                  true,
+                  0,
+                  {-0.1f, y, 0.5f},
+                  {0.1f, y, 0.5f},
+                  1,
+                  0,
+                  {0, 0, 0}},
+             Case{"lowered, no foot leads: stays down",
+                  true,
+                  0,
+                  {-0.1f, y, 0},
+                  {0.1f, y, 0},
+                  0.7f,
+                  0,
+                  {0, 0, 0}},
          }) {
         SCOPED_TRACE(c.name);
         testing_support::TestContext context;

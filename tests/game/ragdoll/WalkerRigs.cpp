@@ -84,8 +84,8 @@ engine::StageLoadResult LoadHumanoidTemplate() {
                              "../../../content/templates/humanoid-ragdoll.stage.json");
 }
 
-game::RagdollWalker* MakeHumanoidWalker(const engine::StageLoadResult& stage,
-                                        const Vec3& position, float yaw) {
+game::RagdollWalker* MakeHumanoidWalker(const engine::StageLoadResult& stage, const Vec3& position,
+                                        float yaw) {
     const GameObject* original = stage.FindTemplate("HumanoidRagdoll");
     if (!original) {
         return nullptr;
@@ -102,7 +102,8 @@ game::RagdollWalker* MakeHumanoidWalker(const engine::StageLoadResult& stage,
     walker->pelvisForward = {0, 0, 1};
     walker->pelvisRight = {1, 0, 0};
     walker->thighRaisingAxis = game::RagdollWalker::Axis::X;
-    walker->pelvis->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    walker->pelvis->SetConstraints(RigidbodyConstraints::FreezeRotation |
+                                   RigidbodyConstraints::FreezePositionY);
     return walker;
 }
 

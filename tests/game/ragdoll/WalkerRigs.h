@@ -39,7 +39,8 @@ engine::Quat DefaultAxesFacingForward();
 engine::StageLoadResult LoadHumanoidTemplate();
 
 // A copy of the humanoid ragdoll template with a RagdollWalker for its rig in place of the plain
-// switch: facing +z turned by `yaw` degrees, pelvis frozen against turning by physics.
+// switch: facing +z turned by `yaw` degrees, its pelvis held at its height and frozen against
+// turning by physics from the start, as a designer sets up a walker.
 game::RagdollWalker* MakeHumanoidWalker(const engine::StageLoadResult& stage,
                                         const engine::Vec3& position, float yaw);
 

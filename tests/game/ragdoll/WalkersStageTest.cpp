@@ -1,5 +1,6 @@
 #include "WalkerRigs.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
@@ -28,6 +29,9 @@ RagdollWalker* Walker(const char* name) {
 TEST(WalkersStageTest, WalkersGetUpAndReachTheirFlagsAndTheBystanderStaysDown) {
     testing_support::TestContext context;
     game::RegisterGameComponents();
+    // The stepping routine draws its start delay and first thigh from the engine's Random: a
+    // fixed seed keeps the outcome independent of the tests that ran before.
+    engine::Random::InitState(1);
     const auto stage = engine::LoadStage(std::filesystem::path(__FILE__).parent_path() /
                                          "../../../content/stages/walkers.stage.json");
     ASSERT_TRUE(stage.ok()) << stage.Report();
@@ -36,8 +40,9 @@ TEST(WalkersStageTest, WalkersGetUpAndReachTheirFlagsAndTheBystanderStaysDown) {
         Vec3 flag;
         float closest = std::numeric_limits<float>::max();
     };
-    Goal goals[] = {{Walker("Straight Walker"), GameObject::Find("Far Flag")->transform()->position()},
-                    {Walker("Side Walker"), GameObject::Find("Side Flag")->transform()->position()}};
+    Goal goals[] = {
+        {Walker("Straight Walker"), GameObject::Find("Far Flag")->transform()->position()},
+        {Walker("Side Walker"), GameObject::Find("Side Flag")->transform()->position()}};
     RagdollWalker* bystander = Walker("Bystander");
     ASSERT_TRUE(goals[0].walker && goals[1].walker && bystander);
 
@@ -60,7 +65,9 @@ TEST(WalkersStageTest, WalkersGetUpAndReachTheirFlagsAndTheBystanderStaysDown) {
     }
     EXPECT_TRUE(bystander->IsRagdoll()) << "walked into";
     EXPECT_FALSE(bystanderRaised);
-    EXPECT_LT(bystander->pelvis->position().y, 0.4f) << "lying down";
+    // It may come to lie across a walker's legs, so its head tells best.
+    EXPECT_LT(bystander->transform()->Find("Pelvis/Spine/Head")->position().y, 0.5f)
+        << "lying down";
 }
 
 }  // namespace
