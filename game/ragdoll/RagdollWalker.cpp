@@ -21,7 +21,7 @@ namespace math = engine::math;
 
 namespace {
 
-// Below this the pull over the foot would overshoot it: one step of 1/600 s reaches it.
+// The floor of the pull's time constant: any step of 1/600 s or more reaches the foot at once.
 constexpr float kShortestMatchingSeconds = 0.00166f;
 
 RigidbodyConstraints FreezeRotationAbout(RagdollWalker::Axis axis) {
@@ -126,7 +126,10 @@ void RagdollWalker::RaiseThigh(Rigidbody* hip, float limitAnglesZ) {
     }
     angle = std::max(angle - engine::Time::deltaTime() * raisingAngularSpeed, limitAnglesZ);
     thigh->SetLocalEulerAngles(euler);
-    hip->SetConstraints(FreezeRotationAbout(thighRaisingAxis));
+    if (const RigidbodyConstraints frozen = FreezeRotationAbout(thighRaisingAxis);
+        hip->constraints() != frozen) {
+        hip->SetConstraints(frozen);
+    }
 }
 
 void RagdollWalker::MatchPelvisToFoot(const Vec3& forward) {
