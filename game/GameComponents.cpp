@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/EngineComponents.h"
+#include "game/StageRules.h"
 #include "game/character/HumanoidBody.h"
 #include "game/course/AutoRotation.h"
 #include "game/course/AutoRotationWithAudio.h"
@@ -62,6 +63,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterObjectDragger(r);
         RegisterMoveByKey(r);
         RegisterSetDepthTextureMode(r);
+        RegisterStageRules();
     });
 }
 
