@@ -19,6 +19,7 @@
 #include "game/input/TouchScreenHandler.h"
 #include "game/ragdoll/AnimationToRagdoll.h"
 #include "game/runner/CurvePart.h"
+#include "game/runner/GroundAnchor.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
 #include "game/services/SetDepthTextureMode.h"
@@ -39,6 +40,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterRunCharacterAnimationController(r);
         RegisterRunCharacterController(r);
         RegisterCurvePart(r);
+        RegisterGroundAnchor(r);
         RegisterClosureTricks(r);
         RegisterSwitches(r);
         RegisterRunRoadMeshCreator(r);
