@@ -76,9 +76,7 @@ std::optional<StageList> StageList::Load(const std::filesystem::path& file, std:
 }
 
 StageList StageList::Single(std::filesystem::path stage) {
-    StageList list;
-    list.stages_.push_back({std::move(stage), 1.0f});
-    return list;
+    return StageList({{std::move(stage), 1.0f}});
 }
 
 int StageList::IndexOf(const std::filesystem::path& stage) const {

@@ -29,6 +29,9 @@ public:
     // A list of the one stage, for a stage played on its own.
     static StageList Single(std::filesystem::path stage);
 
+    StageList() = default;
+    explicit StageList(std::vector<Stage> stages) : stages_(std::move(stages)) {}
+
     const std::vector<Stage>& stages() const { return stages_; }
     // The position of the stage in the list (the same file, however it is spelt), or -1.
     int IndexOf(const std::filesystem::path& stage) const;
