@@ -6,6 +6,7 @@
 #include "app/GameSession.h"
 #include "app/StageList.h"
 #include "app/WindowHud.h"
+#include "app/WindowPause.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "engine/audio/AudioModule.h"
@@ -180,15 +181,12 @@ int WindowGame::Loop() {
     FramePacer pacer(engine::Application::targetFrameRate(), previousStart);
     // The first frame has no previous one to measure from.
     bool firstFrame = true;
-    bool paused = false;
-    // A pause the window made when it lost focus ends when focus comes back; one the player
-    // asked for waits for the player.
-    bool pausedByFocus = false;
+    WindowPause pause;
     while (true) {
         const Clock::time_point frameStart = Clock::now();
         const Clock::duration sinceLast = frameStart - previousStart;
         previousStart = frameStart;
-        const bool runFrame = !paused;
+        const bool runFrame = !pause.paused();
         if (runFrame) {
             runtime_->Frame(firstFrame ? Seconds(pacer.period()) : Seconds(sinceLast));
             firstFrame = false;
@@ -210,19 +208,8 @@ int WindowGame::Loop() {
         if (controls.toggleDebugOverlay) {
             windowHud_.ToggleDebug();
         }
-        const bool wasPaused = paused;
-        if (controls.togglePause) {
-            paused = !paused;
-            pausedByFocus = false;
-        }
-        if (controls.focusLost && !paused) {
-            paused = true;
-            pausedByFocus = true;
-        }
-        if (paused && wasPaused &&
-            (controls.pressedBetweenFrames || (controls.focusGained && pausedByFocus))) {
-            paused = false;
-        }
+        const bool wasPaused = pause.paused();
+        const bool paused = pause.Apply(controls);
         engine::Overlay* overlay = engine::Overlay::Find();
         if (runFrame) {
             gameOverlayItems_ = overlay ? overlay->items().size() : 0;
