@@ -92,7 +92,7 @@ std::string DefaultText(const ComponentType& type, const FieldDescription& field
 }
 
 std::string RangeText(const FieldDescription& field) {
-    return field.range ? fmt::format("{}..{}", field.range->first, field.range->second) : "";
+    return field.range ? fmt::format("{}..{}", field.range->min, field.range->max) : "";
 }
 
 std::string About(const engine::ComponentRegistry& registry, const ComponentType& type) {

@@ -1,4 +1,4 @@
-#include "support/RunnerCommand.h"
+#include "support/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
