@@ -1,5 +1,6 @@
 #include "app/Screenshot.h"
 
+#include "app/DataFolderClaim.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "app/StageScreens.h"
@@ -74,7 +75,14 @@ int RunScreenshot(const ScreenshotArguments& arguments, bool keepCoins) {
     if (!NamesAPng(arguments.out)) {
         return Fail("--out names the PNG file to write, ending in .png: " + arguments.out);
     }
-    if (!keepCoins) {
+    std::unique_ptr<engine::DataFolderLock> claim;
+    if (keepCoins) {
+        std::string error;
+        claim = ClaimDataFolder(error);
+        if (!claim) {
+            return Fail(error);
+        }
+    } else {
         engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
     }
     SimulationOptions options;
