@@ -66,8 +66,7 @@ std::string ValueText(const FieldDescription& field, const FieldValue& value) {
             } else if constexpr (std::is_same_v<T, engine::Vec2>) {
                 return fmt::format("[{}, {}]", Number(held.x), Number(held.y));
             } else if constexpr (std::is_same_v<T, engine::Vec3>) {
-                return fmt::format("[{}, {}, {}]", Number(held.x), Number(held.y),
-                                   Number(held.z));
+                return fmt::format("[{}, {}, {}]", Number(held.x), Number(held.y), Number(held.z));
             } else if constexpr (std::is_same_v<T, engine::Vec4>) {
                 return fmt::format("[{}, {}, {}, {}]", Number(held.x), Number(held.y),
                                    Number(held.z), Number(held.w));

@@ -19,9 +19,8 @@ engine::PathCreator* NearestPath(const engine::Vec3& point) {
             if (path->samples().size() < 2) {
                 continue;
             }
-            const engine::Vec3 nearest =
-                path->GetPointAtDistance(path->GetClosestDistanceAlongPath(point),
-                                         engine::EndOfPathInstruction::Stop);
+            const engine::Vec3 nearest = path->GetPointAtDistance(
+                path->GetClosestDistanceAlongPath(point), engine::EndOfPathInstruction::Stop);
             const float distance = glm::distance(nearest, point);
             if (distance < bestDistance) {
                 best = path;

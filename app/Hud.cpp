@@ -26,9 +26,8 @@ constexpr float kDullBelow = 0.3f;
 
 void Bar(const Rect& track, float fill, const engine::Color& color) {
     engine::Overlay::DrawRect(track, hud::kTrack);
-    engine::Overlay::DrawRect({track.x, track.y, track.width * std::clamp(fill, 0.0f, 1.0f),
-                               track.height},
-                              color);
+    engine::Overlay::DrawRect(
+        {track.x, track.y, track.width * std::clamp(fill, 0.0f, 1.0f), track.height}, color);
 }
 
 // How far a pop has come: 0 when it appears, 1 when it is gone.
@@ -66,11 +65,10 @@ void Hud::Listen() {
     if (!power_) {
         if (auto* power = engine::DataAssets::FindFirstOfType<game::CharacterPowerManager>()) {
             power_ = power;
-            powerListener_ =
-                engine::Listener<float, float>::FromFunction([this](float now, float before) {
-                    AddPop(Pop::Kind::Power, now > before ? "power up" : "power down",
-                           now > before);
-                });
+            powerListener_ = engine::Listener<float, float>::FromFunction([this](float now,
+                                                                                 float before) {
+                AddPop(Pop::Kind::Power, now > before ? "power up" : "power down", now > before);
+            });
             power->OnPowerChanged().AddListener(powerListener_);
         }
     }
@@ -106,8 +104,8 @@ Hud::Values Hud::Read() const {
     if (const auto* power = engine::DataAssets::FindFirstOfType<game::CharacterPowerManager>()) {
         values.power = power->CurrentPower();
         // A runner shows its look once it runs; before, its look is not yet set from the power.
-        values.dull = runner && runner->enabled() ? runner->IsDull()
-                                                  : power->CurrentPower() < kDullBelow;
+        values.dull =
+            runner && runner->enabled() ? runner->IsDull() : power->CurrentPower() < kDullBelow;
     }
     int followers = 0;
     int following = 0;
@@ -167,9 +165,9 @@ void Hud::Draw() const {
         Bar(track, *values.progress, hud::kProgress);
         // The runner's mark on the course.
         const float x = track.x + track.width * *values.progress;
-        engine::Overlay::DrawRect(
-            {x - m.line * 0.15f, track.y - m.line * 0.1f, m.line * 0.3f, track.height + m.line * 0.2f},
-            hud::kText);
+        engine::Overlay::DrawRect({x - m.line * 0.15f, track.y - m.line * 0.1f, m.line * 0.3f,
+                                   track.height + m.line * 0.2f},
+                                  hud::kText);
     }
     if (values.power) {
         const Rect track{m.margin, top - m.line * 3.1f, m.width * 0.32f, m.line * 0.5f};

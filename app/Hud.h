@@ -27,7 +27,7 @@ public:
         std::optional<int> coins;  // none without the coin service
         std::optional<float> power;
         bool dull = false;
-        std::optional<int> followers;  // none on a stage without followers
+        std::optional<int> followers;   // none on a stage without followers
         std::optional<float> progress;  // none without a course
         int stage = 0;                  // 1-based place in the stage list; 0: none
     };

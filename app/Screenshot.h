@@ -7,10 +7,10 @@ namespace app {
 struct ScreenshotArguments {
     std::string stage;
     std::string timeline;
-    double at = 0.0;     // game seconds to simulate before the frame is drawn
-    std::string out;     // PNG file
-    std::string screen;  // "WxH"
-    bool paused = false; // draw the window's pause band over the frame
+    double at = 0.0;      // game seconds to simulate before the frame is drawn
+    std::string out;      // PNG file
+    std::string screen;   // "WxH"
+    bool paused = false;  // draw the window's pause band over the frame
 };
 
 // Simulates the game headless from the stage on (with the timeline, when given; the HUD and

@@ -78,9 +78,8 @@ int CountFollowers() {
 
 }  // namespace
 
-std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
-                                          const SessionPlan& plan, std::ostream* trace,
-                                          std::string& error) {
+std::optional<SimulationSummary> Simulate(const SimulationOptions& options, const SessionPlan& plan,
+                                          std::ostream* trace, std::string& error) {
     std::optional<engine::InputTimeline> timeline;
     if (options.timeline) {
         auto loaded = engine::InputTimeline::Load(*options.timeline);
@@ -267,9 +266,9 @@ std::string FormatSummary(const SimulationSummary& summary) {
                        summary.followers);
     if (!summary.stage.empty()) {
         out += fmt::format("stage {}{}: {}, stages cleared {}\n", summary.stage,
-                           summary.stageNumber > 0 ? fmt::format(" (stage {} of the list)",
-                                                                 summary.stageNumber)
-                                                   : "",
+                           summary.stageNumber > 0
+                               ? fmt::format(" (stage {} of the list)", summary.stageNumber)
+                               : "",
                            summary.screen, summary.stagesCleared);
     }
     for (const WatchedState& watched : summary.watched) {

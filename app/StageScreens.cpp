@@ -44,8 +44,8 @@ void DrawPrompt(bool hold) {
     const float bottom = m.height * 0.07f;
     Overlay::DrawRect({0.0f, bottom, m.width, m.line * 4.2f}, hud::kPanel);
     const float x = m.width * 0.5f;
-    hud::Label({x, bottom + m.line * 2.7f}, m.line * 2.0f,
-               hold ? "Hold to run" : "Tap to start", hud::kText, TextAnchor::MiddleCenter);
+    hud::Label({x, bottom + m.line * 2.7f}, m.line * 2.0f, hold ? "Hold to run" : "Tap to start",
+               hud::kText, TextAnchor::MiddleCenter);
     hud::Label({x, bottom + m.line * 0.9f}, m.line * 0.8f,
                hold ? "keep a finger down, drag to steer" : "drag to steer", hud::kText,
                TextAnchor::MiddleCenter);
@@ -53,9 +53,8 @@ void DrawPrompt(bool hold) {
 
 void DrawCleared(int coinsThisRun, int coins) {
     const std::string earned =
-        coinsThisRun == 0
-            ? std::string("no coins this run")
-            : fmt::format("{:+d} coin{}", coinsThisRun, coinsThisRun == 1 ? "" : "s");
+        coinsThisRun == 0 ? std::string("no coins this run")
+                          : fmt::format("{:+d} coin{}", coinsThisRun, coinsThisRun == 1 ? "" : "s");
     const std::string total = "coins " + game::CoinManager::PriceFormat(coins);
     Panel("Stage clear!", earned, total, "Tap for the next stage", hud::kButton);
 }
@@ -70,8 +69,8 @@ void DrawPaused() {
     const float x = m.width * 0.5f;
     hud::Label({x, m.height * 0.52f}, m.line * 2.0f, "Paused", hud::kText,
                TextAnchor::MiddleCenter);
-    hud::Label({x, m.height * 0.47f}, m.line * 0.8f, "Tap or press Esc to resume",
-               hud::kText, TextAnchor::MiddleCenter);
+    hud::Label({x, m.height * 0.47f}, m.line * 0.8f, "Tap or press Esc to resume", hud::kText,
+               TextAnchor::MiddleCenter);
 }
 
 }  // namespace app::screens

@@ -144,12 +144,13 @@ std::string ParseEvent(const Json& line, TimedInput& event) {
         event.frameTime = static_cast<float>(dt);
     }
     if (event.kind == Kind::Screen) {
-        for (auto [field, value] : {std::pair{"width", &event.screenWidth},
-                                    std::pair{"height", &event.screenHeight}}) {
+        for (auto [field, value] :
+             {std::pair{"width", &event.screenWidth}, std::pair{"height", &event.screenHeight}}) {
             auto it = line.find(field);
             if (it == line.end() || !it->is_number_integer() || it->get<std::int64_t>() < 1 ||
                 it->get<std::int64_t>() > 16384) {
-                return std::string("\"") + field + "\" must be a whole number of pixels, 1 to 16384";
+                return std::string("\"") + field +
+                       "\" must be a whole number of pixels, 1 to 16384";
             }
             *value = it->get<int>();
         }

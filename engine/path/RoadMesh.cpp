@@ -164,10 +164,13 @@ void RegisterRoadMeshCreator(ComponentRegistry& registry) {
         .Required()
         .Field("roadWidth", &RoadMeshCreator::roadWidth, "width of the road, units")
         .Field("thickness", &RoadMeshCreator::thickness, "depth of the road slab, units")
-        .Field("flattenSurface", &RoadMeshCreator::flattenSurface, "keep the surface level across, however the path tilts")
+        .Field("flattenSurface", &RoadMeshCreator::flattenSurface,
+               "keep the surface level across, however the path tilts")
         .Field("roadMaterial", &RoadMeshCreator::roadMaterial, "material of the driving surface")
-        .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial, "material of the sides and the underside")
-        .Field("textureTiling", &RoadMeshCreator::textureTiling, "times the road texture repeats along the road");
+        .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial,
+               "material of the sides and the underside")
+        .Field("textureTiling", &RoadMeshCreator::textureTiling,
+               "times the road texture repeats along the road");
 }
 
 }  // namespace engine

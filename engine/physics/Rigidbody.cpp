@@ -239,14 +239,21 @@ void RegisterRigidbody(ComponentRegistry& registry) {
                          {"ContinuousSpeculative", D::ContinuousSpeculative}});
     registry.Add<Rigidbody>("Rigidbody")
         .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass, "mass in kilograms")
-        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag, "slowing of motion through the air; 0 none")
-        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag, "slowing of turning; 0 none")
-        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic, "moved by its transform only, not by forces")
-        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity, "pulled by the physics gravity")
-        .Flags("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints, "axes along or about which the body may not move")
-        .Property("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation, "smoothing of drawn motion between physics steps")
+        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag,
+                  "slowing of motion through the air; 0 none")
+        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag,
+                  "slowing of turning; 0 none")
+        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic,
+                  "moved by its transform only, not by forces")
+        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity,
+                  "pulled by the physics gravity")
+        .Flags("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints,
+               "axes along or about which the body may not move")
+        .Property("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation,
+                  "smoothing of drawn motion between physics steps")
         .Property("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
-                  &Rigidbody::SetCollisionDetectionMode, "how fast bodies are kept from passing through others");
+                  &Rigidbody::SetCollisionDetectionMode,
+                  "how fast bodies are kept from passing through others");
 }
 
 }  // namespace engine

@@ -313,8 +313,8 @@ public:
 
     // A value behind a getter and a setter declared by T (the setter runs on load and on copy).
     template <class R, class A, class C1, class C2>
-    ComponentTypeBuilder& Property(std::string name, R (C1::*getter)() const,
-                                   void (C2::*setter)(A), std::string description = {}) {
+    ComponentTypeBuilder& Property(std::string name, R (C1::*getter)() const, void (C2::*setter)(A),
+                                   std::string description = {}) {
         static_assert(std::is_same_v<C1, T> && std::is_same_v<C2, T>,
                       "register a property with the type that declares it");
         using M = std::remove_cvref_t<R>;

@@ -7,7 +7,8 @@ namespace engine {
 void RegisterBlobShadow(ComponentRegistry& registry) {
     registry.Add<BlobShadow>("BlobShadow")
         .Field("radius", &BlobShadow::radius, "reach of the shadow disc from the object, units")
-        .Field("opacity", &BlobShadow::opacity, "darkness at the centre, 0 none to 1 black").Range(0, 1);
+        .Field("opacity", &BlobShadow::opacity, "darkness at the centre, 0 none to 1 black")
+        .Range(0, 1);
 }
 
 }  // namespace engine

@@ -151,7 +151,8 @@ void RegisterCamera(ComponentRegistry& registry) {
                                              {"DepthNormals", D::DepthNormals},
                                              {"MotionVectors", D::MotionVectors}});
     registry.Add<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees").Range(1, 179)
+        .Field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees")
+        .Range(1, 179)
         .Field("nearClipPlane", &Camera::nearClipPlane, "nearest distance drawn, units")
         .Field("farClipPlane", &Camera::farClipPlane, "farthest distance drawn, units")
         .Property(
@@ -161,8 +162,10 @@ void RegisterCamera(ComponentRegistry& registry) {
             },
             [](Camera& camera, const Vec4& rect) {
                 camera.rect = {rect.x, rect.y, rect.z, rect.w};
-            }, "part of the screen drawn into, [x, y, width, height] in 0..1")
-        .Flags("depthTextureMode", &Camera::depthTextureMode, "extra depth images the camera renders")
+            },
+            "part of the screen drawn into, [x, y, width, height] in 0..1")
+        .Flags("depthTextureMode", &Camera::depthTextureMode,
+               "extra depth images the camera renders")
         .Field("cullingMask", &Camera::cullingMask, "layers drawn, one bit per layer; -1 all")
         .Field("depth", &Camera::depth, "order among cameras: a higher depth draws later, on top")
         .Field("backgroundColor", &Camera::backgroundColor, "colour the view is cleared to");

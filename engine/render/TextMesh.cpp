@@ -39,7 +39,8 @@ void RegisterTextMesh(ComponentRegistry& registry) {
                                                       {"Right", TextAlignment::Right}});
     registry.Add<TextMesh, Renderer>("TextMesh")
         .Property("text", &TextMesh::text, &TextMesh::SetText, "the text shown; lines split at \n")
-        .Field("characterSize", &TextMesh::characterSize, "scale of the text; a line is characterSize x fontSize / 10 units tall")
+        .Field("characterSize", &TextMesh::characterSize,
+               "scale of the text; a line is characterSize x fontSize / 10 units tall")
         .Field("fontSize", &TextMesh::fontSize, "font size; 0 means 13")
         .Field("lineSpacing", &TextMesh::lineSpacing, "distance between baselines, in lines")
         .Field("color", &TextMesh::color, "colour of the text")

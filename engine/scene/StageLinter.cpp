@@ -215,8 +215,7 @@ std::optional<FieldValue> LintContext::Value(const PlannedComponent& component,
     return component.type->DefaultValue(*field);
 }
 
-int LintContext::ReferencedObject(const PlannedComponent& component,
-                                  std::string_view name) const {
+int LintContext::ReferencedObject(const PlannedComponent& component, std::string_view name) const {
     const FieldDescription* field = component.type->FindField(name);
     const PlannedField* planned = field ? component.Find(*field) : nullptr;
     if (!planned || planned->value.isArray || !planned->value.reference) {

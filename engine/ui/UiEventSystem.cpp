@@ -11,8 +11,7 @@ UiEventSystem::UiEventSystem(Runtime& runtime)
     : runtime_(runtime),
       // The input module registers its sample first, so this system sees the frame's input.
       systemId_((runtime.Module<InputModule>(),
-                 runtime.AddSystem(FramePhase::FrameStart, [this](float) { ProcessPointer(); }))) {
-}
+                 runtime.AddSystem(FramePhase::FrameStart, [this](float) { ProcessPointer(); }))) {}
 
 UiEventSystem::~UiEventSystem() {
     runtime_.RemoveSystem(systemId_);
@@ -75,8 +74,7 @@ bool UiEventSystem::IsPointerOverElement() const {
 bool UiEventSystem::IsTouchOverElement(int fingerId) const {
     for (int i = 0; i < Input::touchCount(); ++i) {
         const Touch touch = Input::GetTouch(i);
-        const bool lifted =
-            touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+        const bool lifted = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
         if (touch.fingerId == fingerId && !lifted) {
             return IsPointOverElement(touch.position);
         }

@@ -64,7 +64,8 @@ void BonusGaugeUnit::Start() {
 void RegisterBonusGaugeUnit(engine::ComponentRegistry& registry) {
     registry.Add<BonusGaugeUnit>("BonusGaugeUnit")
         .Field("gaugeUnit", &BonusGaugeUnit::gaugeUnit, "the coloured body of the block")
-        .Field("unitFrame", &BonusGaugeUnit::unitFrame, "the frame whose local z scale is the block's length");
+        .Field("unitFrame", &BonusGaugeUnit::unitFrame,
+               "the frame whose local z scale is the block's length");
 }
 
 }  // namespace game

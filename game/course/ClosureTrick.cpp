@@ -131,9 +131,11 @@ void RegisterClosureTricks(engine::ComponentRegistry& registry) {
     registry.Add<ClosureTrick>("ClosureTrick")
         .Field("obstacles", &ClosureTrick::obstacles, "the bodies that slide across the road")
         .Required()
-        .Field("closeDeltaX", &ClosureTrick::closeDeltaX, "how far the obstacles slide toward the centre line, local units")
+        .Field("closeDeltaX", &ClosureTrick::closeDeltaX,
+               "how far the obstacles slide toward the centre line, local units")
         .Field("closeDuration", &ClosureTrick::closeDuration, "seconds closing takes")
-        .Field("openDuration", &ClosureTrick::openDuration, "seconds the trap stays closed before opening; 0 or less: stays closed")
+        .Field("openDuration", &ClosureTrick::openDuration,
+               "seconds the trap stays closed before opening; 0 or less: stays closed")
         .Field("startClosingSE", &ClosureTrick::startClosingSE, "sound played as closing starts")
         .Field("closedSE", &ClosureTrick::closedSE, "sound played once closed");
     registry.Add<FenceTrick, ClosureTrick>("FenceTrick");

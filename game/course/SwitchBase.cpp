@@ -69,9 +69,12 @@ void RegisterSwitches(engine::ComponentRegistry& registry) {
     registry.Add<SwitchBase>("SwitchBase")
         .Field("button", &SwitchBase::button, "the part that sinks when the switch is pressed")
         .Required()
-        .Field("buttonPressHeight", &SwitchBase::buttonPressHeight, "how far the button sinks, units")
-        .Field("buttonPressDuration", &SwitchBase::buttonPressDuration, "seconds the button takes to sink")
-        .Field("isPressOnce", &SwitchBase::isPressOnce, "remove the switch's collider once pressed");
+        .Field("buttonPressHeight", &SwitchBase::buttonPressHeight,
+               "how far the button sinks, units")
+        .Field("buttonPressDuration", &SwitchBase::buttonPressDuration,
+               "seconds the button takes to sink")
+        .Field("isPressOnce", &SwitchBase::isPressOnce,
+               "remove the switch's collider once pressed");
     registry.Add<FenceSwitch, SwitchBase>("FenceSwitch")
         .Field("fenceTrick", &FenceSwitch::fenceTrick, "the fence this switch closes");
     registry.Add<CrasherSwitch, SwitchBase>("CrasherSwitch")

@@ -26,9 +26,10 @@ protected:
 
     // The game binary with its content and no display or sound device, in the test's folder.
     std::string Runner(const std::string& environment = "") const {
-        return "cd " + Quoted(folder_) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u RUNNER_DATA_DIR " +
-               environment + " RUNNER_CONTENT_DIR=" + Quoted(kSource / "content") +
-               " SDL_AUDIODRIVER=dummy " + Quoted(RUNNER_EXECUTABLE);
+        return "cd " + Quoted(folder_) +
+               " && env -u DISPLAY -u WAYLAND_DISPLAY -u RUNNER_DATA_DIR " + environment +
+               " RUNNER_CONTENT_DIR=" + Quoted(kSource / "content") + " SDL_AUDIODRIVER=dummy " +
+               Quoted(RUNNER_EXECUTABLE);
     }
     std::filesystem::path Write(const std::string& name, const std::string& text) const {
         const auto file = folder_ / name;
@@ -49,14 +50,17 @@ TEST_F(CommandLineTest, TheDataFolderIsTheSameNamedBeforeOrAfterTheCommandOrByTh
         std::filesystem::path folder;
     };
     const Case cases[] = {
-        {"before", Runner() + " --data-dir " + Quoted(folder_ / "a") + " simulate " +
-                       Quoted(kStage) + " --seconds 0.5",
+        {"before",
+         Runner() + " --data-dir " + Quoted(folder_ / "a") + " simulate " + Quoted(kStage) +
+             " --seconds 0.5",
          folder_ / "a"},
-        {"after", Runner() + " simulate " + Quoted(kStage) + " --seconds 0.5 --data-dir " +
-                      Quoted(folder_ / "b"),
+        {"after",
+         Runner() + " simulate " + Quoted(kStage) + " --seconds 0.5 --data-dir " +
+             Quoted(folder_ / "b"),
          folder_ / "b"},
-        {"environment", Runner("RUNNER_DATA_DIR=" + Quoted(folder_ / "c")) + " simulate " +
-                            Quoted(kStage) + " --seconds 0.5",
+        {"environment",
+         Runner("RUNNER_DATA_DIR=" + Quoted(folder_ / "c")) + " simulate " + Quoted(kStage) +
+             " --seconds 0.5",
          folder_ / "c"},
     };
     for (const Case& c : cases) {
@@ -73,8 +77,8 @@ TEST_F(CommandLineTest, TheDataFolderIsTheSameNamedBeforeOrAfterTheCommandOrByTh
 
 TEST_F(CommandLineTest, AScreenshotIsWrittenOnlyAsAPng) {
     for (const char* name : {"shot.jpg", "shot", "shot.png.txt"}) {
-        const testing_support::CommandOutcome run = RunCommand(
-            Runner() + " screenshot " + Quoted(kStage) + " --at 0.1 --out " + name);
+        const testing_support::CommandOutcome run =
+            RunCommand(Runner() + " screenshot " + Quoted(kStage) + " --at 0.1 --out " + name);
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_NE(run.output.find("ending in .png"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(folder_ / name));
@@ -85,8 +89,9 @@ TEST_F(CommandLineTest, AStageErrorIsPrintedOnce) {
     const auto stage = Write("broken.stage.json",
                              R"({"objects": [{"name": "A", "components": [
                                  {"type": "BoxCollider", "sise": [1, 1, 1]}]}]})");
-    const std::string finding = "unknown field 'sise'; the fields of BoxCollider are: isTrigger, "
-                                "center, size";
+    const std::string finding =
+        "unknown field 'sise'; the fields of BoxCollider are: isTrigger, "
+        "center, size";
     for (const std::string& command :
          {" simulate " + Quoted(stage), " play " + Quoted(stage), " lint " + Quoted(stage),
           " screenshot " + Quoted(stage) + " --at 1 --out shot.png"}) {
@@ -99,7 +104,8 @@ TEST_F(CommandLineTest, AStageErrorIsPrintedOnce) {
 TEST_F(CommandLineTest, AReplayPlaysAtTheScreenSizeOfItsRecordingOrSaysWhyNot) {
     // Recorded at 540x960: a tap to start, then a drag of 60 pixels to the right, which moves the
     // runner 17.5 * 60 / 540 units sideways at that width and half as far at twice the width.
-    const auto recording = Write("run.jsonl", R"({"t": 0, "event": "screen", "width": 540, "height": 960}
+    const auto recording =
+        Write("run.jsonl", R"({"t": 0, "event": "screen", "width": 540, "height": 960}
 {"t": 0.2, "event": "pointerDown", "x": 270, "y": 300}
 {"t": 0.3, "event": "pointerUp", "x": 270, "y": 300}
 {"t": 0.5, "event": "pointerDown", "x": 270, "y": 300}

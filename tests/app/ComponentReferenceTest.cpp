@@ -16,8 +16,7 @@ const engine::ComponentRegistry& GameRegistry() {
 }
 
 TEST(ComponentReference, DocsComponentsMdIsTheGeneratedReference) {
-    const auto file =
-        std::filesystem::path(__FILE__).parent_path() / "../../docs/components.md";
+    const auto file = std::filesystem::path(__FILE__).parent_path() / "../../docs/components.md";
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

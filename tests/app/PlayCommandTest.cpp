@@ -48,10 +48,10 @@ TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
 )";
     // The GL drivers leak in ways a leak check cannot suppress. A window that never gets to
     // its game time (paused by a focus change, say) fails the test instead of hanging it.
-    const Outcome played = RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a env " +
-                                      Runner() + " play " + Quoted(kStage) +
-                                      " --seconds 3 --timeline " + Quoted(tap) + " --record " +
-                                      Quoted(recording));
+    const Outcome played =
+        RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a env " + Runner() +
+                   " play " + Quoted(kStage) + " --seconds 3 --timeline " + Quoted(tap) +
+                   " --record " + Quoted(recording));
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_NE(played.output.find("saved this session's input to " + recording.string()),
               std::string::npos)

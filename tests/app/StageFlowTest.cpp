@@ -166,8 +166,8 @@ TEST_F(StageFlowTest, PromptRunClearAndTheNextStage) {
 )";
     const Run run = Play(Plan({{"a", {true, 0.0f, 3}}, {"b", {false, 0.0f, 0}}}), timeline, 5.0);
 
-    EXPECT_EQ(run.screens, (std::vector<std::string>{"a:prompt", "a:running", "a:cleared",
-                                                      "b:prompt"}));
+    EXPECT_EQ(run.screens,
+              (std::vector<std::string>{"a:prompt", "a:running", "a:cleared", "b:prompt"}));
     ASSERT_EQ(run.times.size(), 4u);
     EXPECT_NEAR(run.times[1], 0.5, 0.02) << "the press starts the run";
     // The runner finishes as it leaves the line (its capsule past z = 12.8), about 10.8 units at
@@ -208,12 +208,13 @@ TEST_F(StageFlowTest, AStageOutsideTheListLeadsToTheListsFirst) {
 )";
     const Run run = Play(plan, timeline, 5.0);
     EXPECT_EQ(run.screens, (std::vector<std::string>{"extra:prompt", "extra:running",
-                                                      "extra:cleared", "a:prompt"}));
+                                                     "extra:cleared", "a:prompt"}));
     EXPECT_EQ(run.summary.stageNumber, 1);
 }
 
 TEST_F(StageFlowTest, AFallFailsTheRunAndATapRetriesIt) {
-    const std::string timeline = std::string(R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 900}
+    const std::string timeline =
+        std::string(R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 900}
 {"t": 0.3, "event": "pointerUp", "x": 540, "y": 900}
 {"t": 2.5, "event": "pointerDown", "x": 540, "y": 900}
 {"t": 2.6, "event": "pointerUp", "x": 540, "y": 900}
@@ -241,11 +242,9 @@ TEST_F(StageFlowTest, ReturnActsOnEveryScreenAndRRestartsAtAnyTime) {
 {"t": 5.0, "event": "keyDown", "key": "Return"}
 {"t": 5.1, "event": "keyUp", "key": "Return"}
 )";
-    const Run run =
-        Play(Plan({{"a", {true, 0.0f, 0}}, {"b", {true, 0.0f, 0}}}), timeline, 5.5);
-    EXPECT_EQ(run.screens,
-              (std::vector<std::string>{"a:prompt", "a:running", "a:prompt", "a:running",
-                                        "a:cleared", "b:prompt"}));
+    const Run run = Play(Plan({{"a", {true, 0.0f, 0}}, {"b", {true, 0.0f, 0}}}), timeline, 5.5);
+    EXPECT_EQ(run.screens, (std::vector<std::string>{"a:prompt", "a:running", "a:prompt",
+                                                     "a:running", "a:cleared", "b:prompt"}));
     ASSERT_EQ(run.times.size(), 6u);
     EXPECT_NEAR(run.times[2], 1.0, 0.05) << "R restarted the run";
     EXPECT_EQ(run.summary.stagesCleared, 1);

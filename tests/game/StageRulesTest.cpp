@@ -37,7 +37,8 @@ std::string Follower(const char* offset) {
 std::vector<std::string> Warnings(const std::string& stage) {
     game::RegisterGameComponents();
     std::vector<std::string> messages;
-    for (const engine::Diagnostic& diagnostic : engine::LintStageText(stage, "rules.stage").diagnostics) {
+    for (const engine::Diagnostic& diagnostic :
+         engine::LintStageText(stage, "rules.stage").diagnostics) {
         messages.push_back(diagnostic.message);
     }
     return messages;

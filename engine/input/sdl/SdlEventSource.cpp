@@ -280,8 +280,7 @@ void SdlEventSource::Pump(bool inFrame) {
             ApplyToDevices(*translation.input);
         } else {
             const Kind kind = translation.input->kind;
-            if (kind == Kind::PointerMove || kind == Kind::PointerDown ||
-                kind == Kind::PointerUp) {
+            if (kind == Kind::PointerMove || kind == Kind::PointerDown || kind == Kind::PointerUp) {
                 pointerSeenBetweenFrames_ = translation.input->position;
             }
             controls_.pressedBetweenFrames = controls_.pressedBetweenFrames ||

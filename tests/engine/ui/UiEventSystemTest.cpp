@@ -54,9 +54,8 @@ TEST_F(UiEventSystemTest, HitTestsIncludeTheLowerEdgesAndExcludeTheUpperOnes) {
         bool inside;
     };
     const Case cases[] = {
-        {{100, 200}, true},       {{149.9f, 239.9f}, true}, {{125, 220}, true},
-        {{150, 220}, false},      {{125, 240}, false},      {{99.9f, 220}, false},
-        {{125, 199.9f}, false},   {{150, 240}, false},
+        {{100, 200}, true},  {{149.9f, 239.9f}, true}, {{125, 220}, true},     {{150, 220}, false},
+        {{125, 240}, false}, {{99.9f, 220}, false},    {{125, 199.9f}, false}, {{150, 240}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ui.HitTest(c.point) == button, c.inside) << c.point.x << ", " << c.point.y;
