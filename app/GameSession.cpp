@@ -62,6 +62,7 @@ bool GameSession::Build(std::filesystem::path stage, int index, std::string& err
     }
     stage_ = std::move(stage);
     index_ = index;
+    ++builds_;
     if (screenSize_) {
         engine::Screen::SetResolution(screenSize_->first, screenSize_->second);
     }

@@ -44,6 +44,8 @@ public:
     int stageNumber() const { return index_ + 1; }
     StageFlow::Screen screen() const;
     int stagesCleared() const { return cleared_; }
+    // Stages built so far, the first, retries and the stages after it.
+    int builds() const { return builds_; }
     // Why a stage the player asked for could not be built; the game cannot go on.
     const std::string& error() const { return error_; }
 
@@ -62,6 +64,7 @@ private:
     std::filesystem::path stage_;
     int index_ = -1;
     int cleared_ = 0;
+    int builds_ = 0;
     std::string error_;
     Hud hud_;
     std::unique_ptr<StageFlow> flow_;

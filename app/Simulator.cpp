@@ -159,16 +159,15 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options, cons
                 runtime.Module<engine::InputModule>().AddSource(
                     [&pilot](double time) { pilot.Apply(time); });
             }
-            // What the trace last said of the session, so it notes each change once.
-            std::string shown;
+            // What the trace last said of the session, so it notes each change (and each new
+            // build of a stage) once.
+            std::pair<int, std::string> shown;
             const auto noteScreen = [&] {
-                const std::string now =
-                    session.stage().filename().string() + ":" + ToString(session.screen());
+                std::pair<int, std::string> now{session.builds(), ToString(session.screen())};
                 if (writer && now != shown) {
-                    writer->WriteScreen(session.stage().filename().string(),
-                                        ToString(session.screen()));
+                    writer->WriteScreen(session.stage().filename().string(), now.second);
                 }
-                shown = now;
+                shown = std::move(now);
             };
             noteScreen();
             const bool recorded = !frameTimes.empty();

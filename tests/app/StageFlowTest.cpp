@@ -1,7 +1,9 @@
 #include "app/Simulator.h"
 
 #include "app/Trace.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Overlay.h"
@@ -103,6 +105,8 @@ protected:
         std::vector<std::string> texts;
         // When each bus event was last published.
         std::map<std::string, double> events;
+        // The data assets there were after each frame, by its time.
+        std::map<double, std::size_t> assetsAt;
     };
 
     Run Play(const app::SessionPlan& plan, const std::string& timeline, double seconds) {
@@ -115,6 +119,7 @@ protected:
         options.screen = std::pair{1080, 1920};
         Run run;
         options.afterFrame = [&run] {
+            run.assetsAt[engine::Time::timeAsDouble()] = engine::DataAssets::Count();
             for (const engine::Overlay::Item& item : engine::Overlay::Find()->items()) {
                 if (item.kind == engine::Overlay::Item::Kind::Text &&
                     std::find(run.texts.begin(), run.texts.end(), item.text) == run.texts.end()) {
@@ -260,6 +265,41 @@ TEST_F(StageFlowTest, ADragThatStartsOnThePromptIsATapToStartAndSteersAtOnce) {
     EXPECT_EQ(run.screens, (std::vector<std::string>{"a:prompt", "a:running"}));
     // 100 pixels of a 1080-pixel screen are 17.5 * 100 / 1080 world units.
     EXPECT_NEAR(run.summary.watched[0].position.x, 17.5f * 100.0f / 1080.0f, 0.05f);
+}
+
+TEST_F(StageFlowTest, TheShippedStagesFollowOneAnotherAndLeaveNothingBehindThem) {
+    const auto content = std::filesystem::path(__FILE__).parent_path() / "../../content";
+    std::string error;
+    auto plan = app::PlanForStage(content / "stages/first-run.stage.json", error);
+    ASSERT_TRUE(plan) << error;
+    // A tap starts the first stage, a tap on its clear screen opens the second, R retries it
+    // twice.
+    const Run run = Play(*plan, R"({"t": 0.5, "event": "pointerDown", "x": 540, "y": 900}
+{"t": 0.6, "event": "pointerUp", "x": 540, "y": 900}
+{"t": 17.0, "event": "pointerDown", "x": 540, "y": 900}
+{"t": 17.1, "event": "pointerUp", "x": 540, "y": 900}
+{"t": 17.5, "event": "keyDown", "key": "R"}
+{"t": 17.6, "event": "keyUp", "key": "R"}
+{"t": 18.0, "event": "keyDown", "key": "R"}
+{"t": 18.1, "event": "keyUp", "key": "R"}
+)",
+                         18.5);
+    EXPECT_EQ(run.screens,
+              (std::vector<std::string>{"first-run.stage.json:prompt", "first-run.stage.json:running",
+                                        "first-run.stage.json:cleared", "sample.stage.json:prompt",
+                                        "sample.stage.json:prompt", "sample.stage.json:prompt"}));
+    EXPECT_EQ(run.summary.stagesCleared, 1);
+    // Each build of a stage replaces the assets of the one before: as many after the retries as
+    // after the first build.
+    std::vector<std::size_t> assets;
+    for (std::size_t i = 0; i < run.screens.size(); ++i) {
+        if (run.screens[i] == "sample.stage.json:prompt") {
+            assets.push_back(run.assetsAt.at(run.times[i]));
+        }
+    }
+    ASSERT_EQ(assets.size(), 3u);
+    EXPECT_EQ(assets[1], assets[0]);
+    EXPECT_EQ(assets[2], assets[0]);
 }
 
 }  // namespace
