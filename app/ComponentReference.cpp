@@ -76,6 +76,7 @@ std::string ValueText(const FieldDescription& field, const FieldValue& value) {
                 FieldDescription element = field;
                 element.isArray = false;
                 std::vector<std::string> parts;
+                parts.reserve(held.size());
                 for (const FieldValue& item : held) {
                     parts.push_back(ValueText(element, item));
                 }
@@ -146,7 +147,7 @@ std::string Text(const engine::ComponentRegistry& registry) {
     return out;
 }
 
-std::string Cell(std::string text) {
+std::string Cell(const std::string& text) {
     std::string out;
     for (char c : text) {
         out += c == '|' ? std::string("\\|") : std::string(1, c);

@@ -60,9 +60,9 @@ std::optional<StageList> StageList::Load(const std::filesystem::path& file, std:
             if (key == "clearDelay" && value.is_number() && value.get<double>() >= 0.0) {
                 stage.clearDelay = value.get<float>();
             } else if (key != "file") {
-                error = at + "unknown key or bad value '" + key +
-                        "' (a stage has \"file\" and an optional \"clearDelay\" in seconds, "
-                        ">= 0)";
+                error = at;
+                error += "unknown key or bad value '" + key + "'";
+                error += " (a stage has \"file\" and an optional \"clearDelay\" in seconds, >= 0)";
                 return std::nullopt;
             }
         }

@@ -3,8 +3,8 @@
 #include "app/Trace.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Overlay.h"
 #include "engine/store/PersistentStore.h"
@@ -284,10 +284,10 @@ TEST_F(StageFlowTest, TheShippedStagesFollowOneAnotherAndLeaveNothingBehindThem)
 {"t": 18.1, "event": "keyUp", "key": "R"}
 )",
                          18.5);
-    EXPECT_EQ(run.screens,
-              (std::vector<std::string>{"first-run.stage.json:prompt", "first-run.stage.json:running",
-                                        "first-run.stage.json:cleared", "sample.stage.json:prompt",
-                                        "sample.stage.json:prompt", "sample.stage.json:prompt"}));
+    EXPECT_EQ(run.screens, (std::vector<std::string>{
+                               "first-run.stage.json:prompt", "first-run.stage.json:running",
+                               "first-run.stage.json:cleared", "sample.stage.json:prompt",
+                               "sample.stage.json:prompt", "sample.stage.json:prompt"}));
     EXPECT_EQ(run.summary.stagesCleared, 1);
     // Each build of a stage replaces the assets of the one before: as many after the retries as
     // after the first build.
