@@ -4,6 +4,7 @@
 #include "engine/input/InputModule.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -45,7 +46,12 @@ UiElement* UiEventSystem::Get(ElementId id) {
 }
 
 const UiElement* UiEventSystem::Get(ElementId id) const {
-    return const_cast<UiEventSystem*>(this)->Get(id);
+    for (const Entry& entry : elements_) {
+        if (entry.id == id) {
+            return &entry.element;
+        }
+    }
+    return nullptr;
 }
 
 void UiEventSystem::RaycastAll(Vec2 point, std::vector<ElementId>& hits) const {
