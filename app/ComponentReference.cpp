@@ -95,6 +95,20 @@ std::string RangeText(const FieldDescription& field) {
     return field.range ? fmt::format("{}..{}", field.range->min, field.range->max) : "";
 }
 
+// " while FIELD is A or B" for a requirement that holds only for some values of a field.
+std::string WhenText(const ComponentType& type, const engine::ComponentRequirement& requirement) {
+    const FieldDescription* field =
+        requirement.whenField.empty() ? nullptr : type.FindField(requirement.whenField);
+    if (!field || !field->enumTable) {
+        return "";
+    }
+    std::vector<std::string> values;
+    for (int value : requirement.whenValues) {
+        values.push_back(ValueText(*field, FieldValue{value}));
+    }
+    return " while " + field->name + " is " + Join(values, " or ");
+}
+
 std::string About(const engine::ComponentRegistry& registry, const ComponentType& type) {
     std::vector<std::string> notes;
     if (type.base()) {
@@ -105,7 +119,16 @@ std::string About(const engine::ComponentRegistry& registry, const ComponentType
     }
     std::vector<std::string> needs;
     for (const engine::ComponentRequirement& requirement : type.Requirements()) {
-        needs.push_back(registry.NameOf(requirement.type));
+        if (!requirement.tag.empty()) {
+            notes.push_back("expects its object tagged '" + requirement.tag + "'" +
+                            WhenText(type, requirement));
+            continue;
+        }
+        std::vector<std::string> alternatives;
+        for (const std::type_index& other : requirement.types) {
+            alternatives.push_back(registry.NameOf(other));
+        }
+        needs.push_back(Join(alternatives, " or ") + WhenText(type, requirement));
     }
     if (!needs.empty()) {
         notes.push_back("needs " + Join(needs, ", ") + " on the same object");

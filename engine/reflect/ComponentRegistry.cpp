@@ -183,15 +183,6 @@ void ComponentRegistry::RegisterModule(
     registration(*this);
 }
 
-std::vector<const ComponentType*> ComponentRegistry::Types() const {
-    std::vector<const ComponentType*> out;
-    out.reserve(types_.size());
-    for (const auto& type : types_) {
-        out.push_back(type.get());
-    }
-    return out;
-}
-
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
     for (const auto& type : types_) {
         if (type->name() == name) {

@@ -516,8 +516,6 @@ public:
     // Every registered component type, in registration order.
     std::vector<const ComponentType*> Types() const;
     const ComponentType* Find(std::type_index type) const;
-    // Every registered type, in registration order (bases before the types under them).
-    std::vector<const ComponentType*> Types() const;
     const EnumTable* FindEnum(std::type_index type) const;
     const AssetKind* FindAssetKind(std::string_view name) const;
     // The registered name of a component or asset type, for messages.
