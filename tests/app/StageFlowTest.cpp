@@ -272,8 +272,8 @@ TEST_F(StageFlowTest, TheShippedStagesFollowOneAnotherAndLeaveNothingBehindThem)
     std::string error;
     auto plan = app::PlanForStage(content / "stages/first-run.stage.json", error);
     ASSERT_TRUE(plan) << error;
-    // A tap starts the first stage, a tap on its clear screen opens the second, R retries it
-    // twice.
+    // A tap starts the first stage, a tap on its clear screen opens the second (the stage items), R
+    // retries it twice.
     const Run run = Play(*plan, R"({"t": 0.5, "event": "pointerDown", "x": 540, "y": 900}
 {"t": 0.6, "event": "pointerUp", "x": 540, "y": 900}
 {"t": 17.0, "event": "pointerDown", "x": 540, "y": 900}
@@ -286,14 +286,14 @@ TEST_F(StageFlowTest, TheShippedStagesFollowOneAnotherAndLeaveNothingBehindThem)
                          18.5);
     EXPECT_EQ(run.screens, (std::vector<std::string>{
                                "first-run.stage.json:prompt", "first-run.stage.json:running",
-                               "first-run.stage.json:cleared", "sample.stage.json:prompt",
-                               "sample.stage.json:prompt", "sample.stage.json:prompt"}));
+                               "first-run.stage.json:cleared", "items.stage.json:prompt",
+                               "items.stage.json:prompt", "items.stage.json:prompt"}));
     EXPECT_EQ(run.summary.stagesCleared, 1);
     // Each build of a stage replaces the assets of the one before: as many after the retries as
     // after the first build.
     std::vector<std::size_t> assets;
     for (std::size_t i = 0; i < run.screens.size(); ++i) {
-        if (run.screens[i] == "sample.stage.json:prompt") {
+        if (run.screens[i] == "items.stage.json:prompt") {
             assets.push_back(run.assetsAt.at(run.times[i]));
         }
     }
