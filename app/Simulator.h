@@ -89,9 +89,8 @@ std::optional<SessionPlan> PlanForStage(const std::filesystem::path& stage, std:
 // frames are used up (a replay ends where the recording did). Writes the trace when `trace` is
 // given. Returns nothing and sets `error` when a stage or the timeline cannot be read or a watch
 // names an unknown component or key.
-std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
-                                          const SessionPlan& plan, std::ostream* trace,
-                                          std::string& error);
+std::optional<SimulationSummary> Simulate(const SimulationOptions& options, const SessionPlan& plan,
+                                          std::ostream* trace, std::string& error);
 // The same for one stage built in code, played on its own (a retry or a clear builds it again).
 std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                                           const StageBuilder& buildStage, std::ostream* trace,
