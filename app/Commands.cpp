@@ -59,8 +59,11 @@ int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
         }
     }
     std::string error;
-    auto summary = Simulate(options, StageFileBuilder(arguments.stage),
-                            traceFile.is_open() ? &traceFile : nullptr, error);
+    const std::optional<SessionPlan> plan = PlanForStage(arguments.stage, error);
+    if (!plan) {
+        return Fail(error);
+    }
+    auto summary = Simulate(options, *plan, traceFile.is_open() ? &traceFile : nullptr, error);
     if (!summary) {
         return Fail(error);
     }

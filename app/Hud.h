@@ -1,35 +1,78 @@
 #pragma once
 
+#include "app/CourseProgress.h"
+#include "engine/core/Event.h"
+#include "engine/core/Object.h"
+
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace game {
+class CharacterPowerManager;
+class CoinManager;
+}  // namespace game
 
 namespace app {
 
-// The window game's 2D layer over each frame, drawn through engine::Overlay in Screen pixels:
-// the player's coins, "Paused" while paused, and with the debug overlay on the frame rate, the
-// time a frame's work takes and the renderer's draw calls, averaged over half a second so that
-// they can be read.
+// The game's heads-up display, drawn through engine::Overlay in Screen pixels: the coin count,
+// a power bar coloured as the runner looks (dull or lively), the follower count on a stage with
+// followers, and a progress bar from the runner's start to the finish line. Each change of the
+// counters pops up briefly beside them ("+1" by the coins, "power up" or "power down" by the
+// bar), driven by the counters' change events: the HUD listens to whichever services exist and
+// never makes one itself. One HUD lasts a whole session; StageBegan reads each new stage.
 class Hud {
 public:
-    void ToggleDebug() { debug_ = !debug_; }
-    bool debug() const { return debug_; }
+    struct Values {
+        std::optional<int> coins;  // none without the coin service
+        std::optional<float> power;
+        bool dull = false;
+        std::optional<int> followers;   // none on a stage without followers
+        std::optional<float> progress;  // none without a course
+        int stage = 0;                  // 1-based place in the stage list; 0: none
+    };
 
-    // One frame: its length (start to start), the part spent working rather than waiting, and
-    // the draw calls it took.
-    void AddFrame(double frameSeconds, double workSeconds, int drawCalls);
+    struct Pop {
+        enum class Kind { Coin, Power };
+        Kind kind = Kind::Coin;
+        std::string text;
+        bool gain = true;   // the counter went up
+        double time = 0.0;  // game time it popped up
+    };
+    // How long a pop shows, in seconds of game time.
+    static constexpr double kPopSeconds = 0.9;
 
-    // Adds the items to the current runtime's overlay; call once per frame the runtime ran,
-    // or once when a pause begins (a paused window redraws the same overlay).
-    void Draw(bool paused);
+    Hud() = default;
+    ~Hud();
+    Hud(const Hud&) = delete;
+    Hud& operator=(const Hud&) = delete;
+
+    // A stage was built: its course (read now, before the runner moves) and its place in the
+    // list. Pops of the stage before are dropped.
+    void StageBegan(int stage);
+
+    // What the HUD shows, from the counters and the scene as they are now.
+    Values Read() const;
+    // Once per frame: listens to counters that appeared and lets pops that are over go.
+    void Update();
+    // Adds this frame's items to the overlay.
+    void Draw() const;
+
+    const std::vector<Pop>& pops() const { return pops_; }
 
 private:
-    bool debug_ = false;
-    double sampleSeconds_ = 0.0;
-    double sampleWork_ = 0.0;
-    int sampleFrames_ = 0;
-    double fps_ = 0.0;
-    double workMs_ = 0.0;
-    int drawCalls_ = 0;
-    std::string text_;
+    void Listen();
+    void Unlisten();
+    void AddPop(Pop::Kind kind, std::string text, bool gain);
+
+    engine::Ref<game::CoinManager> coins_;
+    engine::Ref<game::CharacterPowerManager> power_;
+    engine::Listener<int, int> coinListener_;
+    engine::Listener<float, float> powerListener_;
+    CourseProgress course_;
+    int stage_ = 0;
+    std::vector<Pop> pops_;
+    mutable std::string text_;
 };
 
 }  // namespace app

@@ -3,16 +3,21 @@
 #include "app/Commands.h"
 #include "app/DataFolderClaim.h"
 #include "app/FramePacer.h"
-#include "app/Hud.h"
+#include "app/GameSession.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
+#include "app/StageList.h"
+#include "app/WindowHud.h"
+#include "app/WindowPause.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/sdl/DeviceAudioOutput.h"
 #include "engine/core/Application.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputModule.h"
 #include "engine/input/InputRecorder.h"
+#include "engine/input/InputTimeline.h"
 #include "engine/input/sdl/SdlEventSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Overlay.h"
@@ -65,13 +70,14 @@ int SimulateInstead(const PlayArguments& arguments, const std::string& why, bool
     return RunSimulate(simulate, keepCoins);
 }
 
-// The window, its renderer and the run of the stage being played.
+// The window, its renderer and the game session it shows.
 class WindowGame {
 public:
-    WindowGame(const PlayArguments& arguments, std::optional<std::pair<int, int>> screen)
+    WindowGame(const PlayArguments& arguments, SessionPlan plan,
+               std::optional<std::pair<int, int>> screen)
         : arguments_(arguments),
+          plan_(std::move(plan)),
           screen_(screen),
-          buildStage_(StageFileBuilder(arguments.stage)),
           busObserver_(engine::Listener<const std::string&, std::string_view>::FromFunction(
               [this](const std::string& name, std::string_view) { ++summary_.events[name]; })) {
         game::EventManager::OnAnyTrigger().AddListener(busObserver_);
@@ -79,6 +85,7 @@ public:
 
     ~WindowGame() {
         recorder_.reset();
+        session_.reset();
         runtime_.reset();
         game::EventManager::OnAnyTrigger().RemoveListener(busObserver_);
     }
@@ -86,19 +93,15 @@ public:
     WindowGame(const WindowGame&) = delete;
     WindowGame& operator=(const WindowGame&) = delete;
 
-    // A fresh runtime with the stage, as simulate makes one.
-    bool StartRun(std::string& error) {
-        recorder_.reset();
-        runtime_.reset();
-        summary_ = SimulationSummary{};
+    // A runtime with the session on its first stage, as simulate makes one.
+    bool Start(std::string& error) {
         engine::Random::InitState(kSeed);
         runtime_ = std::make_unique<engine::Runtime>();
-        if (!buildStage_(error)) {
+        session_ = std::make_unique<GameSession>(plan_.list, plan_.first, plan_.build, screen_);
+        if (!session_->Begin(error)) {
+            session_.reset();
             runtime_.reset();
             return false;
-        }
-        if (screen_) {
-            engine::Screen::SetResolution(screen_->first, screen_->second);
         }
         return true;
     }
@@ -111,14 +114,20 @@ public:
         return renderer_ != nullptr;
     }
 
-    // Sound, the recorder and the window's events for the run. The recorder's source comes
-    // first, so that each frame's line precedes the events pumped in that frame.
-    void ConnectRun() {
+    // Sound, the recorder, the window's events and the timeline. The recorder's source comes
+    // first, so that each frame's line precedes the input that arrives in that frame.
+    void Connect(std::optional<engine::InputTimeline> timeline) {
         engine::UseDeviceAudio(runtime_->Module<engine::AudioModule>());
         if (!arguments_.record.empty()) {
             recorder_ = std::make_unique<engine::InputRecorder>(*runtime_);
+            recorder_->NoteScreenSize(engine::Screen::width(), engine::Screen::height());
         }
         events_.AttachTo(*runtime_);
+        if (timeline) {
+            player_ = std::make_unique<engine::InputTimelinePlayer>(std::move(*timeline));
+            runtime_->Module<engine::InputModule>().AddSource(
+                [this](double time) { player_->ApplyUntil(time); });
+        }
     }
 
     int Loop();
@@ -130,7 +139,7 @@ private:
         }
         std::string error;
         if (recorder_->Save(arguments_.record, error)) {
-            std::printf("runner: saved this run's input to %s\n", arguments_.record.c_str());
+            std::printf("runner: saved this session's input to %s\n", arguments_.record.c_str());
         } else {
             status_ = Fail(error);
         }
@@ -150,16 +159,18 @@ private:
     }
 
     const PlayArguments& arguments_;
+    SessionPlan plan_;
     std::optional<std::pair<int, int>> screen_;
-    StageBuilder buildStage_;
     std::unique_ptr<engine::gl::GlWindow> window_;
     std::unique_ptr<engine::gl::GlRenderer> renderer_;
     engine::SdlEventSource events_{[this] { return window_->mapping(); }};
     std::unique_ptr<engine::Runtime> runtime_;
+    std::unique_ptr<GameSession> session_;
     std::unique_ptr<engine::InputRecorder> recorder_;
+    std::unique_ptr<engine::InputTimelinePlayer> player_;
     SimulationSummary summary_;
     engine::Listener<const std::string&, std::string_view> busObserver_;
-    Hud hud_;
+    WindowHud windowHud_;
     // What the game itself put on the overlay in the last frame that ran.
     std::size_t gameOverlayItems_ = 0;
     int status_ = 0;
@@ -168,14 +179,14 @@ private:
 int WindowGame::Loop() {
     Clock::time_point previousStart = Clock::now();
     FramePacer pacer(engine::Application::targetFrameRate(), previousStart);
-    // The first frame of a run has no previous one to measure from.
+    // The first frame has no previous one to measure from.
     bool firstFrame = true;
-    bool paused = false;
+    WindowPause pause;
     while (true) {
         const Clock::time_point frameStart = Clock::now();
         const Clock::duration sinceLast = frameStart - previousStart;
         previousStart = frameStart;
-        const bool runFrame = !paused;
+        const bool runFrame = !pause.paused();
         if (runFrame) {
             runtime_->Frame(firstFrame ? Seconds(pacer.period()) : Seconds(sinceLast));
             firstFrame = false;
@@ -187,48 +198,46 @@ int WindowGame::Loop() {
         if (controls.quit || TimeIsUp()) {
             break;
         }
-        if (controls.restart) {
-            SaveRecording();
-            std::string error;
-            if (!StartRun(error)) {
-                return Fail(error);
-            }
-            ConnectRun();
-            firstFrame = true;
-            paused = false;
-            continue;
+        if (!session_->error().empty()) {
+            status_ = Fail(session_->error());
+            break;
         }
         if (controls.toggleFullscreen) {
             window_->ToggleFullscreen();
         }
         if (controls.toggleDebugOverlay) {
-            hud_.ToggleDebug();
+            windowHud_.ToggleDebug();
         }
-        const bool wasPaused = paused;
-        paused = (paused != controls.togglePause) || controls.focusLost;
+        const bool wasPaused = pause.paused();
+        const bool paused = pause.Apply(controls);
         engine::Overlay* overlay = engine::Overlay::Find();
         if (runFrame) {
             gameOverlayItems_ = overlay ? overlay->items().size() : 0;
-            hud_.Draw(paused);
+            windowHud_.Draw(paused);
         } else if (overlay && (paused != wasPaused || controls.toggleDebugOverlay)) {
-            // The last frame's overlay stays on screen; only the HUD over it changes.
+            // The last frame's overlay stays on screen; only the window's part over it changes.
             overlay->Truncate(gameOverlayItems_);
-            hud_.Draw(paused);
+            windowHud_.Draw(paused);
         }
 
         Draw();
         const Clock::time_point workDone = Clock::now();
         if (runFrame) {
-            hud_.AddFrame(Seconds(sinceLast), Seconds(workDone - frameStart),
-                          renderer_->stats().drawCalls);
+            windowHud_.AddFrame(Seconds(sinceLast), Seconds(workDone - frameStart),
+                                renderer_->stats().drawCalls);
         }
         pacer.SetRate(engine::Application::targetFrameRate());
         std::this_thread::sleep_for(pacer.WaitAfterFrame(workDone));
     }
 
     SummarizeEndOfRun({kWatched}, summary_);
+    summary_.stage = session_->stage().filename().string();
+    summary_.stageNumber = session_->stageNumber();
+    summary_.screen = ToString(session_->screen());
+    summary_.stagesCleared = session_->stagesCleared();
     SaveRecording();
     recorder_.reset();
+    session_.reset();
     // The services save what they keep (the coins) as the runtime goes.
     runtime_.reset();
     std::fputs(FormatSummary(summary_).c_str(), stdout);
@@ -238,6 +247,10 @@ int WindowGame::Loop() {
 }  // namespace
 
 std::string DefaultStage() {
+    std::string error;
+    if (auto list = StageList::Load(StageList::DefaultFile(), error)) {
+        return list->stages().front().file.string();
+    }
     return (engine::ContentFolder() / "stages" / "first-run.stage.json").string();
 }
 
@@ -258,8 +271,20 @@ int RunPlay(const PlayArguments& arguments, bool keepCoins) {
     if (!claim) {
         return Fail(error);
     }
-    auto game = std::make_unique<WindowGame>(arguments, screen);
-    if (!game->StartRun(error)) {
+    std::optional<SessionPlan> plan = PlanForStage(arguments.stage, error);
+    if (!plan) {
+        return Fail(error);
+    }
+    std::optional<engine::InputTimeline> timeline;
+    if (!arguments.timeline.empty()) {
+        auto loaded = engine::InputTimeline::Load(arguments.timeline);
+        if (!loaded.timeline) {
+            return Fail(loaded.error);
+        }
+        timeline = std::move(loaded.timeline);
+    }
+    auto game = std::make_unique<WindowGame>(arguments, std::move(*plan), screen);
+    if (!game->Start(error)) {
         return Fail(error);
     }
     if (!game->OpenWindow(error)) {
@@ -269,14 +294,13 @@ int RunPlay(const PlayArguments& arguments, bool keepCoins) {
         claim.reset();
         return SimulateInstead(arguments, "cannot open a window (" + error + ")", keepCoins);
     }
-    game->ConnectRun();
+    game->Connect(std::move(timeline));
     std::printf(
-        "runner: playing %s (Esc pause, R restart, Q quit, F3 debug figures, F11 fullscreen)\n",
+        "runner: playing %s (tap or Return: the screen's action, R restart, Esc pause, Q quit, "
+        "F3 debug figures, F11 fullscreen)\n",
         arguments.stage.c_str());
     if (!arguments.record.empty()) {
-        std::printf(
-            "runner: recording to %s; R starts the recording over, so it holds the latest run\n",
-            arguments.record.c_str());
+        std::printf("runner: recording this session to %s\n", arguments.record.c_str());
     }
     std::fflush(stdout);
     return game->Loop();

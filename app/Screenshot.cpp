@@ -1,8 +1,9 @@
 #include "app/Screenshot.h"
 
+#include "app/DataFolderClaim.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
-#include "engine/core/Runtime.h"
+#include "app/StageScreens.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PngCodec.h"
@@ -10,7 +11,10 @@
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/store/PersistentStore.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -23,16 +27,24 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// Draws the frame in which the game time reaches `at`, from the frame loop's render phase, so
-// that the picture shows what that frame's behaviours and camera rig left.
+bool NamesAPng(const std::string& file) {
+    std::string extension = std::filesystem::path(file).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".png";
+}
+
+// Draws the first frame that reaches `at`, once it has run, so that the picture shows what that
+// frame's behaviours, camera rig and HUD left.
 struct Capture {
     double at = 0.0;
+    bool paused = false;
     bool done = false;
     double time = 0.0;
     std::string error;
     engine::gl::FrameImage image;
 
-    void OnRender() {
+    void AfterFrame() {
         if (done || engine::Time::timeAsDouble() < at - 1e-9) {
             return;
         }
@@ -42,6 +54,9 @@ struct Capture {
         if (camera == nullptr) {
             error = "the stage has no enabled camera tagged MainCamera at that time";
             return;
+        }
+        if (paused) {
+            screens::DrawPaused();
         }
         auto context = engine::gl::GlContext::Create(error);
         if (!context) {
@@ -56,8 +71,20 @@ struct Capture {
 
 }  // namespace
 
-int RunScreenshot(const ScreenshotArguments& arguments) {
-    engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
+int RunScreenshot(const ScreenshotArguments& arguments, bool keepCoins) {
+    if (!NamesAPng(arguments.out)) {
+        return Fail("--out names the PNG file to write, ending in .png: " + arguments.out);
+    }
+    std::unique_ptr<engine::DataFolderLock> claim;
+    if (keepCoins) {
+        std::string error;
+        claim = ClaimDataFolder(error);
+        if (!claim) {
+            return Fail(error);
+        }
+    } else {
+        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
+    }
     SimulationOptions options;
     if (!arguments.timeline.empty()) {
         options.timeline = arguments.timeline;
@@ -69,25 +96,24 @@ int RunScreenshot(const ScreenshotArguments& arguments) {
             return Fail("--screen takes WIDTHxHEIGHT in pixels, e.g. 1080x1920");
         }
     }
-
     Capture capture;
     capture.at = arguments.at;
-    const StageBuilder loadStage = StageFileBuilder(arguments.stage);
-    const StageBuilder buildStage = [&](std::string& error) {
-        if (!loadStage(error)) {
-            return false;
-        }
-        engine::Runtime::Current().AddSystem(engine::FramePhase::Render,
-                                             engine::SystemOrder::Render,
-                                             [&capture](float) { capture.OnRender(); });
-        return true;
-    };
+    capture.paused = arguments.paused;
+    options.afterFrame = [&capture] { capture.AfterFrame(); };
+
     std::string error;
-    if (!Simulate(options, buildStage, nullptr, error)) {
+    const std::optional<SessionPlan> plan = PlanForStage(arguments.stage, error);
+    if (!plan) {
+        return Fail(error);
+    }
+    if (!Simulate(options, *plan, nullptr, error)) {
         return Fail(error);
     }
     if (!capture.error.empty()) {
         return Fail(capture.error);
+    }
+    if (!capture.done) {
+        return Fail("the run ended before that time (a recorded timeline ends with its frames)");
     }
 
     std::vector<std::uint8_t> png;

@@ -4,6 +4,7 @@
 #include "app/Trace.h"
 #include "app/Watch.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -11,7 +12,6 @@
 #include "engine/input/InputTimeline.h"
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Screen.h"
-#include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
@@ -78,9 +78,8 @@ int CountFollowers() {
 
 }  // namespace
 
-std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
-                                          const StageBuilder& buildStage, std::ostream* trace,
-                                          std::string& error) {
+std::optional<SimulationSummary> Simulate(const SimulationOptions& options, const SessionPlan& plan,
+                                          std::ostream* trace, std::string& error) {
     std::optional<engine::InputTimeline> timeline;
     if (options.timeline) {
         auto loaded = engine::InputTimeline::Load(*options.timeline);
@@ -93,6 +92,17 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
     if (!(options.frameTime > 0.0f)) {
         error = "the frame time must be positive";
         return std::nullopt;
+    }
+    std::optional<std::pair<int, int>> screen = options.screen;
+    if (const auto recorded = timeline ? timeline->ScreenSize() : std::nullopt) {
+        if (!screen) {
+            screen = recorded;
+        } else if (*screen != *recorded) {
+            engine::Log::Warning(fmt::format(
+                "the timeline was recorded at {}x{} and plays at {}x{}: its pointer positions "
+                "land elsewhere on the screen",
+                recorded->first, recorded->second, screen->first, screen->second));
+        }
     }
 
     game::RegisterGameComponents();
@@ -125,15 +135,13 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
         }
     });
 
-    bool built = false;
+    bool ok = false;
     {
         engine::Random::InitState(options.seed);
         engine::Runtime runtime;
-        built = buildStage(error);
-        if (built) {
-            if (options.screen) {
-                engine::Screen::SetResolution(options.screen->first, options.screen->second);
-            }
+        GameSession session(plan.list, plan.first, plan.build, screen);
+        ok = session.Begin(error);
+        if (ok) {
             std::vector<float> frameTimes;
             std::unique_ptr<engine::InputTimelinePlayer> player;
             if (timeline) {
@@ -151,6 +159,17 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                 runtime.Module<engine::InputModule>().AddSource(
                     [&pilot](double time) { pilot.Apply(time); });
             }
+            // What the trace last said of the session, so it notes each change (and each new
+            // build of a stage) once.
+            std::pair<int, std::string> shown;
+            const auto noteScreen = [&] {
+                std::pair<int, std::string> now{session.builds(), ToString(session.screen())};
+                if (writer && now != shown) {
+                    writer->WriteScreen(session.stage().filename().string(), now.second);
+                }
+                shown = std::move(now);
+            };
+            noteScreen();
             const bool recorded = !frameTimes.empty();
             std::size_t frame = 0;
             while (engine::Time::timeAsDouble() < options.seconds - 1e-9 &&
@@ -158,17 +177,59 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
                 const float dt = frame < frameTimes.size() ? frameTimes[frame] : options.frameTime;
                 runtime.Frame(dt);
                 ++frame;
+                if (!session.error().empty()) {
+                    error = session.error();
+                    ok = false;
+                    break;
+                }
+                noteScreen();
                 if (writer) {
                     writer->WriteFrame();
                 }
+                if (options.afterFrame) {
+                    options.afterFrame();
+                }
             }
             SummarizeEndOfRun(options.watch, summary);
+            summary.stage = session.stage().filename().string();
+            summary.stageNumber = session.stageNumber();
+            summary.screen = ToString(session.screen());
+            summary.stagesCleared = session.stagesCleared();
         }
     }
-    if (!built) {
+    if (!ok) {
         return std::nullopt;
     }
     return summary;
+}
+
+std::optional<SimulationSummary> Simulate(const SimulationOptions& options,
+                                          const StageBuilder& buildStage, std::ostream* trace,
+                                          std::string& error) {
+    SessionPlan plan;
+    plan.list = StageList::Single("stage");
+    plan.first = "stage";
+    plan.build = [buildStage](const std::filesystem::path&, std::string& message) {
+        return buildStage(message);
+    };
+    return Simulate(options, plan, trace, error);
+}
+
+std::optional<SessionPlan> PlanForStage(const std::filesystem::path& stage, std::string& error) {
+    SessionPlan plan;
+    const std::filesystem::path listFile = StageList::DefaultFile();
+    if (std::filesystem::exists(listFile)) {
+        auto list = StageList::Load(listFile, error);
+        if (!list) {
+            return std::nullopt;
+        }
+        plan.list = std::move(*list);
+    } else {
+        plan.list = StageList::Single(stage);
+    }
+    plan.first = stage;
+    plan.build = StageFileLoader();
+    return plan;
 }
 
 void SummarizeEndOfRun(const std::vector<std::string>& watch, SimulationSummary& summary) {
@@ -202,6 +263,13 @@ std::string FormatSummary(const SimulationSummary& summary) {
     }
     out += fmt::format("\ncoins {}, power {}, followers {}\n", summary.coins, summary.power,
                        summary.followers);
+    if (!summary.stage.empty()) {
+        out += fmt::format("stage {}{}: {}, stages cleared {}\n", summary.stage,
+                           summary.stageNumber > 0
+                               ? fmt::format(" (stage {} of the list)", summary.stageNumber)
+                               : "",
+                           summary.screen, summary.stagesCleared);
+    }
     for (const WatchedState& watched : summary.watched) {
         const std::string name =
             watched.target.empty() ? watched.path : watched.path + ":" + watched.target;
@@ -226,14 +294,8 @@ std::string FormatSummary(const SimulationSummary& summary) {
 }
 
 StageBuilder StageFileBuilder(std::filesystem::path stage) {
-    return [stage = std::move(stage)](std::string& error) {
-        game::RegisterGameComponents();
-        engine::StageLoadResult result = engine::LoadStage(stage);
-        if (!result.ok()) {
-            error = result.Report();
-            return false;
-        }
-        return true;
+    return [stage = std::move(stage), load = StageFileLoader()](std::string& error) {
+        return load(stage, error);
     };
 }
 

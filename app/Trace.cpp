@@ -118,6 +118,13 @@ void TraceWriter::WriteBusEvent(std::string_view name, std::string_view payloadK
     WriteLine(out_, line);
 }
 
+void TraceWriter::WriteScreen(std::string_view stage, std::string_view screen) {
+    Json line = Stamp();
+    line["stage"] = stage;
+    line["screen"] = screen;
+    out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
 void TraceWriter::WriteLog(engine::LogLevel level, std::string_view text) {
     Json line = Stamp();
     line["log"] = text;

@@ -20,8 +20,9 @@ struct RunnerEncounter;
 namespace app {
 
 // Writes a run as JSON lines (see docs/trace.md): after every frame a line with the frame number,
-// the game time and what is watched; between them a line for every bus event and every
-// log line, in the order they happened. Nothing in it depends on the machine or the wall clock, so
+// the game time and what is watched; between them a line for every bus event, every log line and
+// every change of the stage or screen shown, in the order they happened. Nothing in it depends on
+// the machine or the wall clock, so
 // the same run gives the same bytes.
 class TraceWriter {
 public:
@@ -32,6 +33,7 @@ public:
 
     void WriteFrame();
     void WriteBusEvent(std::string_view name, std::string_view payloadKind);
+    void WriteScreen(std::string_view stage, std::string_view screen);
     void WriteLog(engine::LogLevel level, std::string_view text);
     // A pick-up or a speed-up's start or end.
     void WriteEncounter(const game::RunnerEncounter& encounter);

@@ -1,4 +1,5 @@
 #include "app/Commands.h"
+#include "app/ComponentReference.h"
 #include "app/DemoScene.h"
 #include "app/Play.h"
 #include "app/Screenshot.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -29,11 +31,14 @@ int Run(int argc, char** argv) {
         "Runner: a casual 3D runner game. Without a sub-command it plays the first stage in a "
         "window, or, with no display, runs it headless with the autoplay pilot."};
     cli.require_subcommand(0, 1);
+    // Options of the program itself are accepted after a sub-command too.
+    cli.fallthrough();
 
     std::string dataDir;
     cli.add_option("--data-dir", dataDir,
-                   "folder of the persistent store (default: the per-user data folder; simulate "
-                   "keeps its coins in memory unless this is given)");
+                   "folder of the persistent store, as the environment variable RUNNER_DATA_DIR "
+                   "names it (default: the per-user data folder; simulate and screenshot keep "
+                   "their coins in memory unless a folder is given either way)");
 
     CLI::App* demo = cli.add_subcommand(
         "demo", "Run the headless demo scene: a character walks, runs and reaches the finish.");
@@ -42,12 +47,15 @@ int Run(int argc, char** argv) {
     play.stage = app::DefaultStage();
     CLI::App* playCommand = cli.add_subcommand(
         "play",
-        "Play a stage in a window (Esc pause, R restart, Q quit, F3 debug figures, F11 "
-        "fullscreen); with no display, simulate it with the autoplay pilot instead.");
+        "Play the game in a window from a stage on (tap or Return: the screen's action, R "
+        "restart, Esc pause, Q quit, F3 debug figures, F11 fullscreen); with no display, "
+        "simulate it with the autoplay pilot instead.");
     playCommand->add_option("STAGE", play.stage, "the stage file (default: the first stage)");
     playCommand->add_option("--record", play.record,
-                            "write the run's input here as a timeline that simulate replays; R "
-                            "starts it over, so the file holds the latest run");
+                            "write the session's input and screen size here as a timeline that "
+                            "simulate replays");
+    playCommand->add_option("--timeline", play.timeline,
+                            "play this input timeline into the window as well");
     playCommand->add_option("--seconds", play.seconds, "quit after this much game time")
         ->check(kFinitePositive);
     playCommand->add_option("--screen", play.screen,
@@ -56,7 +64,9 @@ int Run(int argc, char** argv) {
 
     app::SimulateArguments simulate;
     CLI::App* simulateCommand = cli.add_subcommand(
-        "simulate", "Run a stage headless at a fixed frame time and print a summary.");
+        "simulate",
+        "Run the game headless from a stage on, at a fixed frame time (the same screens and "
+        "stage order as the window), and print a summary.");
     simulateCommand->add_option("STAGE", simulate.stage, "the stage file")->required();
     auto* timeline = simulateCommand->add_option("--timeline", simulate.timeline,
                                                  "input timeline (JSON lines) to play");
@@ -78,7 +88,9 @@ int Run(int argc, char** argv) {
         "--watch", simulate.watch,
         "PATH[:Component[.key]] to follow in the trace and summary: an object's "
         "placement, or a component's values (repeatable; docs/trace.md)");
-    simulateCommand->add_option("--screen", simulate.screen, "screen size WxH in pixels");
+    simulateCommand->add_option(
+        "--screen", simulate.screen,
+        "screen size WxH in pixels (default: a recording's own, else the stage's)");
 
     std::string lintStage;
     CLI::App* lint = cli.add_subcommand(
@@ -92,30 +104,48 @@ int Run(int argc, char** argv) {
     screenshotCommand->add_option("--at", screenshot.at, "game time of the frame, in seconds")
         ->required()
         ->check(kFinitePositive);
-    screenshotCommand->add_option("--out", screenshot.out, "the PNG file to write")->required();
+    screenshotCommand->add_option("--out", screenshot.out, "the PNG file to write (FILE.png)")
+        ->required();
     screenshotCommand->add_option("--timeline", screenshot.timeline,
                                   "input timeline (JSON lines) to play");
     screenshotCommand->add_option("--screen", screenshot.screen, "screen size WxH in pixels");
+    screenshotCommand->add_flag("--paused", screenshot.paused,
+                                "draw the window's pause band over the frame");
+
+    bool markdown = false;
+    CLI::App* componentsCommand = cli.add_subcommand(
+        "components",
+        "Print every component type stage files may name, with its fields: kind, default, "
+        "range and meaning.");
+    componentsCommand->add_flag("--markdown", markdown,
+                                "as Markdown, the text of docs/components.md");
 
     CLI11_PARSE(cli, argc, argv);
 
     if (!dataDir.empty()) {
         engine::SetDataFolder(dataDir);
     }
+    // A data folder named either way is one the player's coins live in.
+    const char* dataDirVariable = std::getenv("RUNNER_DATA_DIR");
+    const bool dataFolderGiven =
+        !dataDir.empty() || (dataDirVariable != nullptr && *dataDirVariable != '\0');
     if (*lint) {
         return app::RunLint(lintStage);
     }
+    if (*componentsCommand) {
+        return app::RunComponents(markdown);
+    }
     if (*screenshotCommand) {
-        return app::RunScreenshot(screenshot);
+        return app::RunScreenshot(screenshot, dataFolderGiven);
     }
     if (*simulateCommand) {
-        return app::RunSimulate(simulate, !dataDir.empty());
+        return app::RunSimulate(simulate, dataFolderGiven);
     }
     if (*demo) {
         return app::RunDemo(engine::DataFolder());
     }
     // The play command, also without a sub-command: the game itself.
-    return app::RunPlay(play, !dataDir.empty());
+    return app::RunPlay(play, dataFolderGiven);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/scene/EngineComponents.h"
+#include "game/StageRules.h"
 #include "game/character/HumanoidBody.h"
 #include "game/course/AutoRotation.h"
 #include "game/course/AutoRotationWithAudio.h"
@@ -22,6 +23,7 @@
 #include "game/ragdoll/RagdollWalker.h"
 #include "game/ragdoll/TorqueTest.h"
 #include "game/runner/CurvePart.h"
+#include "game/runner/GroundAnchor.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
 #include "game/services/SetDepthTextureMode.h"
@@ -42,6 +44,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterRunCharacterAnimationController(r);
         RegisterRunCharacterController(r);
         RegisterCurvePart(r);
+        RegisterGroundAnchor(r);
         RegisterClosureTricks(r);
         RegisterSwitches(r);
         RegisterRunRoadMeshCreator(r);
@@ -70,6 +73,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterObjectDragger(r);
         RegisterMoveByKey(r);
         RegisterSetDepthTextureMode(r);
+        RegisterStageRules();
     });
 }
 

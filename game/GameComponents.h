@@ -15,8 +15,8 @@ inline const std::vector<std::string>& GameTags() {
 }
 
 // The game's registration list (after the engine's, which it runs first): every game component
-// type that stage files may name, and the game's tag list. Safe to call more than once. A new
-// game type adds its Register call here.
+// type that stage files may name, the game's tag list and its lint rules (game/StageRules.h). Safe
+// to call more than once. A new game type adds its Register call here.
 void RegisterGameComponents(
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global());
 

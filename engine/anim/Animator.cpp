@@ -324,8 +324,10 @@ bool Animator::TryTransitions(int first, int count, bool fromAnyState) {
 
 void RegisterAnimator(ComponentRegistry& registry) {
     registry.Add<Animator>("Animator")
-        .Property("controller", &Animator::controller, &Animator::SetController)
-        .Property("speed", &Animator::speed, &Animator::SetSpeed);
+        .Property("controller", &Animator::controller, &Animator::SetController,
+                  "the animator controller asset: parameters, states, transitions")
+        .Property("speed", &Animator::speed, &Animator::SetSpeed,
+                  "rate the animator plays at; 1 normal");
 }
 
 }  // namespace engine

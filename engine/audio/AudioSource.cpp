@@ -98,11 +98,13 @@ void AudioSource::Advance(float deltaTime) {
 
 void RegisterAudioSource(ComponentRegistry& registry) {
     registry.Add<AudioSource>("AudioSource")
-        .Field("clip", &AudioSource::clip)
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("loop", &AudioSource::loop)
-        .Field("playOnAwake", &AudioSource::playOnAwake);
+        .Field("clip", &AudioSource::clip, "the sound asset played")
+        .Field("volume", &AudioSource::volume, "loudness, 0 silent to 1 full")
+        .Range(0, 1)
+        .Field("pitch", &AudioSource::pitch,
+               "playback rate; 2 plays an octave higher and twice as fast")
+        .Field("loop", &AudioSource::loop, "start over at the end")
+        .Field("playOnAwake", &AudioSource::playOnAwake, "start playing when the object wakes up");
 }
 
 }  // namespace engine

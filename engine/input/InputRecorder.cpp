@@ -25,6 +25,15 @@ InputRecorder::~InputRecorder() {
     runtime_.Module<InputModule>().RemoveSource(sourceId_);
 }
 
+void InputRecorder::NoteScreenSize(int width, int height) {
+    TimedInput screen;
+    screen.time = Time::timeAsDouble();
+    screen.kind = TimedInput::Kind::Screen;
+    screen.screenWidth = width;
+    screen.screenHeight = height;
+    timeline_.Add(screen);
+}
+
 bool InputRecorder::Save(const std::filesystem::path& file, std::string& error) const {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << timeline_.ToJsonLines();

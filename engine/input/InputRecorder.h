@@ -22,6 +22,9 @@ public:
     InputRecorder& operator=(const InputRecorder&) = delete;
 
     const InputTimeline& timeline() const { return timeline_; }
+    // Notes the screen size the run plays at (Screen pixels, which the pointer positions are
+    // in), so that a replay can play at the same size.
+    void NoteScreenSize(int width, int height);
     // Writes the timeline as JSON lines; false with the reason when the file cannot be written.
     bool Save(const std::filesystem::path& file, std::string& error) const;
 

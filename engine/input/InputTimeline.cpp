@@ -19,7 +19,7 @@ namespace {
 using Kind = TimedInput::Kind;
 using Json = nlohmann::json;
 
-constexpr std::array<std::pair<Kind, std::string_view>, 9> kEventNames{{
+constexpr std::array<std::pair<Kind, std::string_view>, 10> kEventNames{{
     {Kind::PointerDown, "pointerDown"},
     {Kind::PointerMove, "pointerMove"},
     {Kind::PointerUp, "pointerUp"},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<Kind, std::string_view>, 9> kEventNames{{
     {Kind::KeyDown, "keyDown"},
     {Kind::KeyUp, "keyUp"},
     {Kind::Frame, "frame"},
+    {Kind::Screen, "screen"},
 }};
 
 std::string_view EventName(Kind kind) {
@@ -142,6 +143,18 @@ std::string ParseEvent(const Json& line, TimedInput& event) {
         }
         event.frameTime = static_cast<float>(dt);
     }
+    if (event.kind == Kind::Screen) {
+        for (auto [field, value] :
+             {std::pair{"width", &event.screenWidth}, std::pair{"height", &event.screenHeight}}) {
+            auto it = line.find(field);
+            if (it == line.end() || !it->is_number_integer() || it->get<std::int64_t>() < 1 ||
+                it->get<std::int64_t>() > 16384) {
+                return std::string("\"") + field +
+                       "\" must be a whole number of pixels, 1 to 16384";
+            }
+            *value = it->get<int>();
+        }
+    }
     return {};
 }
 
@@ -234,6 +247,15 @@ std::vector<float> InputTimeline::FrameTimes() const {
     return frames;
 }
 
+std::optional<std::pair<int, int>> InputTimeline::ScreenSize() const {
+    for (const TimedInput& event : events_) {
+        if (event.kind == Kind::Screen) {
+            return std::pair{event.screenWidth, event.screenHeight};
+        }
+    }
+    return std::nullopt;
+}
+
 std::string InputTimeline::ToJsonLines() const {
     std::string out;
     for (const TimedInput& event : events_) {
@@ -252,6 +274,10 @@ std::string InputTimeline::ToJsonLines() const {
         }
         if (event.kind == Kind::Frame) {
             line["dt"] = event.frameTime;
+        }
+        if (event.kind == Kind::Screen) {
+            line["width"] = event.screenWidth;
+            line["height"] = event.screenHeight;
         }
         out += line.dump();
         out += '\n';
@@ -299,6 +325,7 @@ void ApplyToDevices(const TimedInput& event) {
             InputDevice::ReleaseKey(event.key);
             break;
         case Kind::Frame:
+        case Kind::Screen:
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,8 @@ public:
     void Add(const TimedInput& event);
     // The frame lengths recorded in the timeline, in order; empty when none were recorded.
     std::vector<float> FrameTimes() const;
+    // The screen size (width, height) the timeline was recorded at: its first "screen" line.
+    std::optional<std::pair<int, int>> ScreenSize() const;
     // The timeline as JSON lines, one event per line; Parse of the result gives it back.
     std::string ToJsonLines() const;
 

@@ -16,7 +16,8 @@ struct TimedInput {
         TouchUp,
         KeyDown,
         KeyUp,
-        Frame,  // a recorded frame length, so a replay steps the frames the recording had
+        Frame,   // a recorded frame length, so a replay steps the frames the recording had
+        Screen,  // the screen size a recording was made at, so a replay can use it
     };
     double time = 0.0;
     Kind kind = Kind::PointerDown;
@@ -24,6 +25,8 @@ struct TimedInput {
     int fingerId = 0;
     KeyCode key = KeyCode::None;
     float frameTime = 0.0f;
+    int screenWidth = 0;  // Screen: pixels
+    int screenHeight = 0;
 };
 
 }  // namespace engine

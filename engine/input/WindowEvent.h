@@ -19,6 +19,7 @@ struct WindowEvent {
         FingerUp,
         Closed,  // the window's close button
         FocusLost,
+        FocusGained,
         Resized,  // the drawable changed size
         Quit,     // the system asks the program to end
     };

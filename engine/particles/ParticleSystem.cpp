@@ -140,21 +140,27 @@ void RegisterParticleSystem(ComponentRegistry& registry) {
     const auto speed = range(&P::startSpeed);
     const auto size = range(&P::startSize);
     registry.Add<P>("ParticleSystem")
-        .Property("startLifetime", lifetime.first, lifetime.second)
-        .Property("startSpeed", speed.first, speed.second)
-        .Property("startSize", size.first, size.second)
-        .Field("startColor", &P::startColor)
-        .Field("gravityModifier", &P::gravityModifier)
-        .Field("duration", &P::duration)
-        .Field("looping", &P::looping)
-        .Field("playOnAwake", &P::playOnAwake)
-        .Field("emissionEnabled", &P::emissionEnabled)
-        .Field("rateOverTime", &P::rateOverTime)
-        .Field("maxParticles", &P::maxParticles)
+        .Property("startLifetime", lifetime.first, lifetime.second,
+                  "seconds a particle lives, [min, max]")
+        .Property("startSpeed", speed.first, speed.second,
+                  "speed a particle leaves with, units per second, [min, max]")
+        .Property("startSize", size.first, size.second,
+                  "diameter of a new particle in units, [min, max]")
+        .Field("startColor", &P::startColor, "colour of a new particle")
+        .Field("gravityModifier", &P::gravityModifier,
+               "share of the physics gravity that pulls the particles")
+        .Field("duration", &P::duration, "seconds one emission cycle lasts")
+        .Field("looping", &P::looping, "start a new cycle when one ends")
+        .Field("playOnAwake", &P::playOnAwake, "start emitting when the object wakes up")
+        .Field("emissionEnabled", &P::emissionEnabled, "emit particles over time")
+        .Field("rateOverTime", &P::rateOverTime, "particles emitted per second")
+        .Field("maxParticles", &P::maxParticles,
+               "most particles alive at once; emission waits beyond it")
         // Seeds travel as ints; the bits are kept, so a negative seed is a large one.
         .Property(
             "randomSeed", [](const P& system) { return static_cast<int>(system.randomSeed); },
-            [](P& system, int seed) { system.randomSeed = static_cast<std::uint32_t>(seed); });
+            [](P& system, int seed) { system.randomSeed = static_cast<std::uint32_t>(seed); },
+            "seed of the particles' random values");
 }
 
 }  // namespace engine

@@ -227,13 +227,16 @@ void RegisterPathCreator(ComponentRegistry& registry) {
             "anchors", [](const PathCreator& path) { return path.bezierPath().anchors(); },
             [](PathCreator& path, std::vector<Vec3> anchors) {
                 path.SetAnchors(std::move(anchors), path.isClosed());
-            })
+            },
+            "points the path passes through, in the object's local space")
         .Property(
             "closed", [](const PathCreator& path) { return path.isClosed(); },
             [](PathCreator& path, bool closed) {
                 path.SetAnchors(path.bezierPath().anchors(), closed);
-            })
-        .Property("spacing", &PathCreator::spacing, &PathCreator::SetSpacing);
+            },
+            "the path returns from its last anchor to its first")
+        .Property("spacing", &PathCreator::spacing, &PathCreator::SetSpacing,
+                  "largest distance between path samples, local units");
 }
 
 }  // namespace engine

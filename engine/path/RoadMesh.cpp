@@ -160,14 +160,17 @@ void RoadMeshCreator::Rebuild() {
 
 void RegisterRoadMeshCreator(ComponentRegistry& registry) {
     registry.Add<RoadMeshCreator>("RoadMeshCreator")
-        .Field("pathCreator", &RoadMeshCreator::pathCreator)
+        .Field("pathCreator", &RoadMeshCreator::pathCreator, "the path the road runs along")
         .Required()
-        .Field("roadWidth", &RoadMeshCreator::roadWidth)
-        .Field("thickness", &RoadMeshCreator::thickness)
-        .Field("flattenSurface", &RoadMeshCreator::flattenSurface)
-        .Field("roadMaterial", &RoadMeshCreator::roadMaterial)
-        .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial)
-        .Field("textureTiling", &RoadMeshCreator::textureTiling);
+        .Field("roadWidth", &RoadMeshCreator::roadWidth, "width of the road, units")
+        .Field("thickness", &RoadMeshCreator::thickness, "depth of the road slab, units")
+        .Field("flattenSurface", &RoadMeshCreator::flattenSurface,
+               "keep the surface level across, however the path tilts")
+        .Field("roadMaterial", &RoadMeshCreator::roadMaterial, "material of the driving surface")
+        .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial,
+               "material of the sides and the underside")
+        .Field("textureTiling", &RoadMeshCreator::textureTiling,
+               "times the road texture repeats along the road");
 }
 
 }  // namespace engine

@@ -141,13 +141,21 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
 
 void RegisterCharacterController(ComponentRegistry& registry) {
     registry.Add<CharacterController, Collider>("CharacterController")
-        .Property("radius", &CharacterController::radius, &CharacterController::SetRadius)
-        .Property("height", &CharacterController::height, &CharacterController::SetHeight)
-        .Property("center", &CharacterController::center, &CharacterController::SetCenter)
-        .Field("slopeLimit", &CharacterController::slopeLimit)
-        .Field("stepOffset", &CharacterController::stepOffset)
-        .Field("skinWidth", &CharacterController::skinWidth)
-        .Field("minMoveDistance", &CharacterController::minMoveDistance);
+        .Property("radius", &CharacterController::radius, &CharacterController::SetRadius,
+                  "radius of the capsule, units")
+        .Property("height", &CharacterController::height, &CharacterController::SetHeight,
+                  "length of the capsule, caps included, units")
+        .Property("center", &CharacterController::center, &CharacterController::SetCenter,
+                  "centre of the capsule in the object's local space")
+        .Field("slopeLimit", &CharacterController::slopeLimit,
+               "steepest ground in degrees that still counts as ground")
+        .Range(0, 90)
+        .Field("stepOffset", &CharacterController::stepOffset,
+               "tallest step in units that a move climbs")
+        .Field("skinWidth", &CharacterController::skinWidth,
+               "gap in units kept between the capsule and what it touches")
+        .Field("minMoveDistance", &CharacterController::minMoveDistance,
+               "moves shorter than this, in units, are ignored");
 }
 
 }  // namespace engine

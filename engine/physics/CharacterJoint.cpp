@@ -83,15 +83,21 @@ void CharacterJoint::SetEnableCollision(bool enable) {
 void RegisterCharacterJoint(ComponentRegistry& registry) {
     using J = CharacterJoint;
     registry.Add<J>("CharacterJoint")
-        .Property("connectedBody", &J::connectedBody, &J::SetConnectedBody)
-        .Property("anchor", &J::anchor, &J::SetAnchor)
-        .Property("axis", &J::axis, &J::SetAxis)
-        .Property("swingAxis", &J::swingAxis, &J::SetSwingAxis)
-        .Property("lowTwistLimit", &J::lowTwistLimit, &J::SetLowTwistLimit)
-        .Property("highTwistLimit", &J::highTwistLimit, &J::SetHighTwistLimit)
-        .Property("swing1Limit", &J::swing1Limit, &J::SetSwing1Limit)
-        .Property("swing2Limit", &J::swing2Limit, &J::SetSwing2Limit)
-        .Property("enableCollision", &J::enableCollision, &J::SetEnableCollision)
+        .Property("connectedBody", &J::connectedBody, &J::SetConnectedBody,
+                  "the parent bone's body this one hangs from")
+        .Property("anchor", &J::anchor, &J::SetAnchor, "pivot point in the object's local space")
+        .Property("axis", &J::axis, &J::SetAxis, "twist axis, local")
+        .Property("swingAxis", &J::swingAxis, &J::SetSwingAxis, "first swing axis, local")
+        .Property("lowTwistLimit", &J::lowTwistLimit, &J::SetLowTwistLimit,
+                  "lowest twist about axis, degrees")
+        .Property("highTwistLimit", &J::highTwistLimit, &J::SetHighTwistLimit,
+                  "highest twist about axis, degrees")
+        .Property("swing1Limit", &J::swing1Limit, &J::SetSwing1Limit,
+                  "largest swing about swingAxis, degrees")
+        .Property("swing2Limit", &J::swing2Limit, &J::SetSwing2Limit,
+                  "largest swing about the third axis, degrees")
+        .Property("enableCollision", &J::enableCollision, &J::SetEnableCollision,
+                  "the two bodies collide with each other")
         .Requires<Rigidbody>();
 }
 

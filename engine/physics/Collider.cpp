@@ -176,20 +176,31 @@ Transform* ControllerColliderHit::transform() const {
 void RegisterColliders(ComponentRegistry& registry) {
     registry.Add<Collider>("Collider")
         .Category("collider")
-        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+        .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger,
+                  "reports contacts without blocking anything");
     registry.Add<BoxCollider, Collider>("BoxCollider")
-        .Property("center", &BoxCollider::center, &BoxCollider::SetCenter)
-        .Property("size", &BoxCollider::size, &BoxCollider::SetSize);
+        .Property("center", &BoxCollider::center, &BoxCollider::SetCenter,
+                  "centre of the shape in the object's local space")
+        .Property("size", &BoxCollider::size, &BoxCollider::SetSize,
+                  "edge lengths of the box, local units");
     registry.Add<SphereCollider, Collider>("SphereCollider")
-        .Property("center", &SphereCollider::center, &SphereCollider::SetCenter)
-        .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius);
+        .Property("center", &SphereCollider::center, &SphereCollider::SetCenter,
+                  "centre of the shape in the object's local space")
+        .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius,
+                  "radius of the shape, local units");
     registry.Add<CapsuleCollider, Collider>("CapsuleCollider")
-        .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter)
-        .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius)
-        .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight)
-        .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection);
+        .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter,
+                  "centre of the shape in the object's local space")
+        .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius,
+                  "radius of the shape, local units")
+        .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight,
+                  "length of the capsule, caps included, local units")
+        .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection,
+                  "axis the capsule lies along: 0 x, 1 y, 2 z")
+        .Range(0, 2);
     registry.Add<MeshCollider, Collider>("MeshCollider")
-        .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh)
+        .Property("sharedMesh", &MeshCollider::sharedMesh, &MeshCollider::SetSharedMesh,
+                  "the mesh asset whose triangles collide")
         .Required();
 }
 

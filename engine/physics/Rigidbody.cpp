@@ -238,15 +238,22 @@ void RegisterRigidbody(ComponentRegistry& registry) {
                          {"ContinuousDynamic", D::ContinuousDynamic},
                          {"ContinuousSpeculative", D::ContinuousSpeculative}});
     registry.Add<Rigidbody>("Rigidbody")
-        .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass)
-        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag)
-        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag)
-        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
-        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
-        .Flags("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints)
-        .Property("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation)
+        .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass, "mass in kilograms")
+        .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag,
+                  "slowing of motion through the air; 0 none")
+        .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag,
+                  "slowing of turning; 0 none")
+        .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic,
+                  "moved by its transform only, not by forces")
+        .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity,
+                  "pulled by the physics gravity")
+        .Flags("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints,
+               "axes along or about which the body may not move")
+        .Property("interpolation", &Rigidbody::interpolation, &Rigidbody::SetInterpolation,
+                  "smoothing of drawn motion between physics steps")
         .Property("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
-                  &Rigidbody::SetCollisionDetectionMode);
+                  &Rigidbody::SetCollisionDetectionMode,
+                  "how fast bodies are kept from passing through others");
 }
 
 }  // namespace engine

@@ -62,6 +62,8 @@ struct FieldDescription {
     bool isArray = false;
     const EnumTable* enumTable = nullptr;
     ReferenceTarget target;
+    // What the field means to a designer, in a line; printed by the component reference.
+    std::string description;
     // The linter warns when the field is left empty; loading accepts it.
     bool required = false;
     // The values a number field (each element, each coordinate of a vector) may take; stage
@@ -296,10 +298,10 @@ public:
 
     // A public data member declared by T itself (inherited fields belong to the base's entry).
     template <class M, class C>
-    ComponentTypeBuilder& Field(std::string name, M C::*member) {
+    ComponentTypeBuilder& Field(std::string name, M C::*member, std::string description = {}) {
         static_assert(std::is_same_v<C, T>, "register a field with the type that declares it");
         using Traits = detail::FieldTraits<M>;
-        FieldDescription field = Describe<M>(std::move(name));
+        FieldDescription field = Describe<M>(std::move(name), std::move(description));
         field.get = [member](const Component& component) {
             return Traits::ToValue(static_cast<const T&>(component).*member);
         };
@@ -311,13 +313,13 @@ public:
 
     // A value behind a getter and a setter declared by T (the setter runs on load and on copy).
     template <class R, class A, class C1, class C2>
-    ComponentTypeBuilder& Property(std::string name, R (C1::*getter)() const,
-                                   void (C2::*setter)(A)) {
+    ComponentTypeBuilder& Property(std::string name, R (C1::*getter)() const, void (C2::*setter)(A),
+                                   std::string description = {}) {
         static_assert(std::is_same_v<C1, T> && std::is_same_v<C2, T>,
                       "register a property with the type that declares it");
         using M = std::remove_cvref_t<R>;
         using Traits = detail::FieldTraits<M>;
-        FieldDescription field = Describe<M>(std::move(name));
+        FieldDescription field = Describe<M>(std::move(name), std::move(description));
         field.get = [getter](const Component& component) {
             return Traits::ToValue((static_cast<const T&>(component).*getter)());
         };
@@ -331,10 +333,11 @@ public:
     // for values that no single member or getter/setter pair of T holds.
     template <class Get, class Set>
     requires(!std::is_member_function_pointer_v<Get> && std::is_invocable_v<Get, const T&>)
-        ComponentTypeBuilder& Property(std::string name, Get getter, Set setter) {
+        ComponentTypeBuilder& Property(std::string name, Get getter, Set setter,
+                                       std::string description = {}) {
         using M = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
         using Traits = detail::FieldTraits<M>;
-        FieldDescription field = Describe<M>(std::move(name));
+        FieldDescription field = Describe<M>(std::move(name), std::move(description));
         field.get = [getter](const Component& component) {
             return Traits::ToValue(getter(static_cast<const T&>(component)));
         };
@@ -347,10 +350,10 @@ public:
     // A flag-set enumeration member (its values OR-ed together), read as an array of the names
     // of its registered values: ["FreezePositionX", "FreezeRotation"]; [] is no flag.
     template <class E, class C>
-    ComponentTypeBuilder& Flags(std::string name, E C::*member) {
+    ComponentTypeBuilder& Flags(std::string name, E C::*member, std::string description = {}) {
         static_assert(std::is_same_v<C, T>, "register a field with the type that declares it");
         return AppendFlags<E>(
-            std::move(name),
+            std::move(name), std::move(description),
             [member](const Component& component) {
                 return static_cast<int>(static_cast<const T&>(component).*member);
             },
@@ -360,11 +363,12 @@ public:
     }
     // The same for a flag set behind a getter and a setter declared by T.
     template <class E, class A, class C1, class C2>
-    ComponentTypeBuilder& Flags(std::string name, E (C1::*getter)() const, void (C2::*setter)(A)) {
+    ComponentTypeBuilder& Flags(std::string name, E (C1::*getter)() const, void (C2::*setter)(A),
+                                std::string description = {}) {
         static_assert(std::is_same_v<C1, T> && std::is_same_v<C2, T>,
                       "register a property with the type that declares it");
         return AppendFlags<E>(
-            std::move(name),
+            std::move(name), std::move(description),
             [getter](const Component& component) {
                 return static_cast<int>((static_cast<const T&>(component).*getter)());
             },
@@ -434,12 +438,13 @@ public:
 
 private:
     template <class M>
-    FieldDescription Describe(std::string name);
+    FieldDescription Describe(std::string name, std::string description);
     ComponentTypeBuilder& Append(FieldDescription field);
     template <class E, class Get, class Set>
-    ComponentTypeBuilder& AppendFlags(std::string name, Get getBits, Set setBits) {
+    ComponentTypeBuilder& AppendFlags(std::string name, std::string description, Get getBits,
+                                      Set setBits) {
         static_assert(std::is_enum_v<E>);
-        FieldDescription field = Describe<std::vector<E>>(std::move(name));
+        FieldDescription field = Describe<std::vector<E>>(std::move(name), std::move(description));
         const EnumTable* table = field.enumTable;
         field.get = [getBits, table](const Component& component) {
             return detail::FlagsToValue(*table, getBits(component));
@@ -587,10 +592,11 @@ ComponentTypeBuilder<T>& ComponentTypeBuilder<T>::When(std::string field,
 
 template <class T>
 template <class M>
-FieldDescription ComponentTypeBuilder<T>::Describe(std::string name) {
+FieldDescription ComponentTypeBuilder<T>::Describe(std::string name, std::string description) {
     using Traits = detail::FieldTraits<M>;
     FieldDescription field;
     field.name = std::move(name);
+    field.description = std::move(description);
     field.kind = Traits::kind;
     field.isArray = Traits::isArray;
     if constexpr (Traits::kind == FieldKind::Enum) {

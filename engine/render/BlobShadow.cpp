@@ -6,8 +6,9 @@ namespace engine {
 
 void RegisterBlobShadow(ComponentRegistry& registry) {
     registry.Add<BlobShadow>("BlobShadow")
-        .Field("radius", &BlobShadow::radius)
-        .Field("opacity", &BlobShadow::opacity);
+        .Field("radius", &BlobShadow::radius, "reach of the shadow disc from the object, units")
+        .Field("opacity", &BlobShadow::opacity, "darkness at the centre, 0 none to 1 black")
+        .Range(0, 1);
 }
 
 }  // namespace engine

@@ -151,9 +151,10 @@ void RegisterCamera(ComponentRegistry& registry) {
                                              {"DepthNormals", D::DepthNormals},
                                              {"MotionVectors", D::MotionVectors}});
     registry.Add<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees")
+        .Range(1, 179)
+        .Field("nearClipPlane", &Camera::nearClipPlane, "nearest distance drawn, units")
+        .Field("farClipPlane", &Camera::farClipPlane, "farthest distance drawn, units")
         .Property(
             "rect",
             [](const Camera& camera) {
@@ -161,11 +162,13 @@ void RegisterCamera(ComponentRegistry& registry) {
             },
             [](Camera& camera, const Vec4& rect) {
                 camera.rect = {rect.x, rect.y, rect.z, rect.w};
-            })
-        .Flags("depthTextureMode", &Camera::depthTextureMode)
-        .Field("cullingMask", &Camera::cullingMask)
-        .Field("depth", &Camera::depth)
-        .Field("backgroundColor", &Camera::backgroundColor);
+            },
+            "part of the screen drawn into, [x, y, width, height] in 0..1")
+        .Flags("depthTextureMode", &Camera::depthTextureMode,
+               "extra depth images the camera renders")
+        .Field("cullingMask", &Camera::cullingMask, "layers drawn, one bit per layer; -1 all")
+        .Field("depth", &Camera::depth, "order among cameras: a higher depth draws later, on top")
+        .Field("backgroundColor", &Camera::backgroundColor, "colour the view is cleared to");
 }
 
 }  // namespace engine

@@ -16,11 +16,13 @@ void RegisterLight(ComponentRegistry& registry) {
     registry
         .Add<Light>("Light")
         // "type" names the component in stage files.
-        .Field("lightType", &Light::type)
-        .Field("color", &Light::color)
-        .Field("intensity", &Light::intensity)
-        .Field("range", &Light::range)
-        .Field("spotAngle", &Light::spotAngle);
+        .Field("lightType", &Light::type,
+               "Directional lights the scene; Spot and Point are not drawn yet")
+        .Field("color", &Light::color, "colour of the light")
+        .Field("intensity", &Light::intensity, "brightness; 1 is full")
+        .Field("range", &Light::range, "reach of a Spot or Point light, units")
+        .Field("spotAngle", &Light::spotAngle, "cone angle of a Spot light, degrees")
+        .Range(1, 179);
 }
 
 }  // namespace engine

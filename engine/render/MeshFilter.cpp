@@ -6,7 +6,8 @@ namespace engine {
 
 void RegisterMeshFilter(ComponentRegistry& registry) {
     registry.Add<MeshFilter>("MeshFilter")
-        .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh);
+        .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh,
+                  "the mesh asset drawn by the renderer beside it");
 }
 
 }  // namespace engine

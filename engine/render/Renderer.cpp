@@ -74,8 +74,10 @@ void RegisterRenderer(ComponentRegistry& registry) {
                                       {"DontSave", H::DontSave},
                                       {"HideAndDontSave", H::HideAndDontSave}});
     registry.Add<Renderer>("Renderer")
-        .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
-        .Flags("hideFlags", &Renderer::hideFlags, &Renderer::SetHideFlags);
+        .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial,
+                  "the material asset drawn with")
+        .Flags("hideFlags", &Renderer::hideFlags, &Renderer::SetHideFlags,
+               "editor and saving marks; no effect in the game");
 }
 
 }  // namespace engine

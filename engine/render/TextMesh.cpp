@@ -38,13 +38,14 @@ void RegisterTextMesh(ComponentRegistry& registry) {
                                                       {"Center", TextAlignment::Center},
                                                       {"Right", TextAlignment::Right}});
     registry.Add<TextMesh, Renderer>("TextMesh")
-        .Property("text", &TextMesh::text, &TextMesh::SetText)
-        .Field("characterSize", &TextMesh::characterSize)
-        .Field("fontSize", &TextMesh::fontSize)
-        .Field("lineSpacing", &TextMesh::lineSpacing)
-        .Field("color", &TextMesh::color)
-        .Field("anchor", &TextMesh::anchor)
-        .Field("alignment", &TextMesh::alignment);
+        .Property("text", &TextMesh::text, &TextMesh::SetText, "the text shown; lines split at \n")
+        .Field("characterSize", &TextMesh::characterSize,
+               "scale of the text; a line is characterSize x fontSize / 10 units tall")
+        .Field("fontSize", &TextMesh::fontSize, "font size; 0 means 13")
+        .Field("lineSpacing", &TextMesh::lineSpacing, "distance between baselines, in lines")
+        .Field("color", &TextMesh::color, "colour of the text")
+        .Field("anchor", &TextMesh::anchor, "point of the text block placed at the object")
+        .Field("alignment", &TextMesh::alignment, "how shorter lines line up in the block");
 }
 
 }  // namespace engine

@@ -20,7 +20,10 @@ CameraPose VirtualCamera::State() const {
         pose.position = target->position() + offset;
     }
     if (const Transform* target = lookAt.get()) {
-        const Vec3 toTarget = target->position() + lookAtOffset - pose.position;
+        const Vec3 offset = lookAtOffsetSpace == OffsetSpace::Target
+                                ? target->rotation() * lookAtOffset
+                                : lookAtOffset;
+        const Vec3 toTarget = target->position() + offset - pose.position;
         if (glm::dot(toTarget, toTarget) > 1e-12f) {
             pose.rotation = math::LookRotation(toTarget);
         }
@@ -161,20 +164,32 @@ void RegisterCameraRig(ComponentRegistry& registry) {
         "CameraBrain.BlendStyle",
         {{"Cut", Style::Cut}, {"EaseInOut", Style::EaseInOut}, {"Linear", Style::Linear}});
     registry.Add<VirtualCamera>("VirtualCamera")
-        .Field("priority", &VirtualCamera::priority)
-        .Field("follow", &VirtualCamera::follow)
-        .Field("followOffset", &VirtualCamera::followOffset)
-        .Field("followOffsetSpace", &VirtualCamera::followOffsetSpace)
-        .Field("lookAt", &VirtualCamera::lookAt)
-        .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
-        .Field("fieldOfView", &VirtualCamera::fieldOfView);
+        .Field("priority", &VirtualCamera::priority,
+               "the live camera is the enabled one with the highest priority")
+        .Field("follow", &VirtualCamera::follow,
+               "target the camera stands by; empty: it stands at its own transform")
+        .Field("followOffset", &VirtualCamera::followOffset,
+               "where the camera stands from the follow target, in followOffsetSpace")
+        .Field("followOffsetSpace", &VirtualCamera::followOffsetSpace,
+               "axes of followOffset: World, or Target (turns with the target)")
+        .Field("lookAt", &VirtualCamera::lookAt,
+               "target the camera looks at; empty: it looks along its own rotation")
+        .Field("lookAtOffset", &VirtualCamera::lookAtOffset,
+               "point looked at from the look-at target, in lookAtOffsetSpace")
+        .Field("lookAtOffsetSpace", &VirtualCamera::lookAtOffsetSpace,
+               "axes of lookAtOffset: World, or Target (turns with the target)")
+        .Field("fieldOfView", &VirtualCamera::fieldOfView,
+               "vertical field of view in degrees while this camera is live")
+        .Range(1, 179);
     registry.Add<CameraBrain>("CameraBrain")
         .Property(
             "defaultBlend.style", [](const CameraBrain& brain) { return brain.defaultBlend.style; },
-            [](CameraBrain& brain, Style style) { brain.defaultBlend.style = style; })
+            [](CameraBrain& brain, Style style) { brain.defaultBlend.style = style; },
+            "how a change of live camera moves the view: Cut, EaseInOut, Linear")
         .Property(
             "defaultBlend.time", [](const CameraBrain& brain) { return brain.defaultBlend.time; },
-            [](CameraBrain& brain, float time) { brain.defaultBlend.time = time; });
+            [](CameraBrain& brain, float time) { brain.defaultBlend.time = time; },
+            "seconds a change of live camera takes; 0 cuts");
 }
 
 }  // namespace engine

@@ -25,12 +25,20 @@ struct CameraPose {
 // at its own transform without one) and looks at its look-at target plus an offset (or along its
 // own rotation without one). Virtual cameras never draw and never move their own transforms.
 //
+// Each offset is measured in a space of its own: World (the world's axes: the camera keeps its
+// compass direction however the target turns) or Target (the axes of that offset's own target,
+// rotated with it but not scaled: a chase camera stays behind a runner through a curve and looks
+// ahead of it). A follow offset of (0, 6, -8) in Target space stands 6 above and 8 behind the
+// target; a look-at offset of (0, 1, 4) in Target space looks at a point 1 up and 4 ahead of it.
+// The camera's height follows its follow target's; a target that stays on the ground (a child
+// kept there, see the game's GroundAnchor) keeps the camera level while the character jumps.
+//
 // Of the enabled virtual cameras on active objects the brain shows the one with the highest
 // priority; among equal priorities the one enabled most recently.
 class VirtualCamera : public Component {
 public:
-    // How the follow offset is measured: in world axes, or in the follow target's axes (turning
-    // with it, as a chase camera does).
+    // How an offset is measured: in world axes, or in its target's axes (turning with it, as a
+    // chase camera does).
     enum class OffsetSpace { World, Target };
 
     int priority = 10;
@@ -39,6 +47,7 @@ public:
     OffsetSpace followOffsetSpace = OffsetSpace::World;
     Ref<Transform> lookAt;
     Vec3 lookAtOffset{0.0f};
+    OffsetSpace lookAtOffsetSpace = OffsetSpace::World;
     float fieldOfView = 60.0f;
 
     CameraPose State() const;

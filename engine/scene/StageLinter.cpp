@@ -1,14 +1,19 @@
 #include "engine/scene/StageLinter.h"
 
 #include "engine/scene/StageLoader.h"
-#include "engine/scene/StagePlan.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 namespace {
+
+std::vector<std::pair<std::string, LintRule>>& Rules() {
+    static std::vector<std::pair<std::string, LintRule>> rules;
+    return rules;
+}
 
 bool IsEmpty(const FieldValue& value) {
     if (const auto* elements = std::get_if<FieldValue::Array>(&value.data)) {
@@ -34,8 +39,8 @@ bool IsEmpty(const PlannedValue& value) {
 
 class Linter {
 public:
-    Linter(const ComponentRegistry& registry, const StagePlan& plan, LintReport& report)
-        : registry_(registry), plan_(plan), report_(report) {}
+    explicit Linter(LintContext& context)
+        : registry_(context.registry()), plan_(context.plan()), context_(context) {}
 
     void Run() {
         const int road = plan_.settings.LayerByName("Road");
@@ -159,23 +164,88 @@ private:
 
     void Warn(std::string jsonPath, const PlannedObject& object, std::string component,
               std::string field, std::string message) {
-        Diagnostic diagnostic;
-        diagnostic.severity = Severity::Warning;
-        diagnostic.file = object.file.empty() ? plan_.file : object.file;
-        diagnostic.jsonPath = std::move(jsonPath);
-        diagnostic.objectPath = object.path;
-        diagnostic.component = std::move(component);
-        diagnostic.field = std::move(field);
-        diagnostic.message = std::move(message);
-        report_.diagnostics.push_back(std::move(diagnostic));
+        context_.Warn(std::move(jsonPath), &object, std::move(component), std::move(field),
+                      std::move(message));
     }
 
     const ComponentRegistry& registry_;
     const StagePlan& plan_;
-    LintReport& report_;
+    LintContext& context_;
 };
 
 }  // namespace
+
+Mat4 LintContext::WorldMatrix(int object) const {
+    Mat4 world(1.0f);
+    for (int at = object; at >= 0; at = plan_.objects[static_cast<std::size_t>(at)].parent) {
+        const PlannedObject& planned = plan_.objects[static_cast<std::size_t>(at)];
+        const Mat4 local = glm::translate(Mat4(1.0f), planned.position) *
+                           glm::mat4_cast(math::FromEuler(planned.rotation)) *
+                           glm::scale(Mat4(1.0f), planned.scale);
+        world = local * world;
+    }
+    return world;
+}
+
+bool LintContext::ActiveInHierarchy(int object) const {
+    for (int at = object; at >= 0; at = plan_.objects[static_cast<std::size_t>(at)].parent) {
+        if (!plan_.objects[static_cast<std::size_t>(at)].active) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<FieldValue> LintContext::Value(const PlannedComponent& component,
+                                             std::string_view name) const {
+    const FieldDescription* field = component.type->FindField(name);
+    if (!field || field->target.accepts) {
+        return std::nullopt;
+    }
+    if (const PlannedField* planned = component.Find(*field)) {
+        if (!planned->value.isArray) {
+            return planned->value.literal;
+        }
+        FieldValue::Array elements;
+        for (const PlannedValue& element : planned->value.elements) {
+            elements.push_back(element.literal);
+        }
+        return FieldValue{std::move(elements)};
+    }
+    return component.type->DefaultValue(*field);
+}
+
+int LintContext::ReferencedObject(const PlannedComponent& component, std::string_view name) const {
+    const FieldDescription* field = component.type->FindField(name);
+    const PlannedField* planned = field ? component.Find(*field) : nullptr;
+    if (!planned || planned->value.isArray || !planned->value.reference) {
+        return -1;
+    }
+    return planned->value.reference->object;
+}
+
+void LintContext::Warn(std::string jsonPath, const PlannedObject* object, std::string component,
+                       std::string field, std::string message) {
+    Diagnostic diagnostic;
+    diagnostic.severity = Severity::Warning;
+    // An object from an included file is reported in that file.
+    diagnostic.file = object && !object->file.empty() ? object->file : plan_.file;
+    diagnostic.jsonPath = std::move(jsonPath);
+    diagnostic.objectPath = object ? object->path : "";
+    diagnostic.component = std::move(component);
+    diagnostic.field = std::move(field);
+    diagnostic.message = std::move(message);
+    report_.diagnostics.push_back(std::move(diagnostic));
+}
+
+void AddLintRule(std::string name, LintRule rule) {
+    auto& rules = Rules();
+    const bool known = std::any_of(rules.begin(), rules.end(),
+                                   [&name](const auto& entry) { return entry.first == name; });
+    if (!known) {
+        rules.emplace_back(std::move(name), std::move(rule));
+    }
+}
 
 std::size_t LintReport::Count(Severity severity) const {
     return static_cast<std::size_t>(
@@ -206,7 +276,14 @@ LintReport LintStageText(std::string_view text, std::string fileName,
     StagePlan plan = PlanStage(text, std::move(fileName), registry);
     LintReport report;
     report.diagnostics = std::move(plan.diagnostics);
-    Linter(registry, plan, report).Run();
+    LintContext context(plan, registry, report);
+    Linter(context).Run();
+    // Added rules may rely on a plan whose every reference resolved.
+    if (!report.HasErrors()) {
+        for (const auto& [name, rule] : Rules()) {
+            rule(context);
+        }
+    }
     return report;
 }
 

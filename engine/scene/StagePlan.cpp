@@ -21,6 +21,19 @@ constexpr int kMaxDepth = 64;
 // Templates placed inside templates multiply; past this the stage is refused.
 constexpr std::size_t kMaxObjects = 100000;
 
+// What a designer who misspelt a field needs next: the names the type does have.
+std::string FieldList(const ComponentType& type) {
+    const std::vector<const FieldDescription*> fields = type.AllFields();
+    if (fields.empty()) {
+        return type.name() + " has no fields";
+    }
+    std::string out = "the fields of " + type.name() + " are:";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        out += (i == 0 ? " " : ", ") + fields[i]->name;
+    }
+    return out;
+}
+
 std::vector<std::string_view> SplitPath(std::string_view path) {
     std::vector<std::string_view> segments;
     std::size_t start = 0;
@@ -452,7 +465,7 @@ private:
             entry.scope().field = key;
             const FieldDescription* field = type->FindField(key);
             if (!field) {
-                entry.Error("unknown field '" + key + "'");
+                entry.Error("unknown field '" + key + "'; " + FieldList(*type));
                 continue;
             }
             if (auto planned = ReadValue(entry, *field)) {

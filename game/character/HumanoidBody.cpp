@@ -89,8 +89,11 @@ void HumanoidBody::HangParts(const HumanoidLook& look) {
 
 void RegisterHumanoidBody(engine::ComponentRegistry& registry) {
     registry.Add<HumanoidBody>("HumanoidBody")
-        .Field("variant", &HumanoidBody::variant)
-        .Field("blobShadow", &HumanoidBody::blobShadow);
+        .Field("variant", &HumanoidBody::variant,
+               "look: 0 Runner, 1 Cap, 2 Ponytail, 3 Stocky, 4 Hoodie, 5 Zombie; wraps; negative: "
+               "random")
+        .Field("blobShadow", &HumanoidBody::blobShadow,
+               "add a BlobShadow at the feet unless the object has one");
 }
 
 }  // namespace game

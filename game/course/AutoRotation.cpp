@@ -108,15 +108,24 @@ void RegisterAutoRotation(engine::ComponentRegistry& registry) {
                                                          {"Right", Branch::Right},
                                                          {"Invalid", Branch::Invalid}});
     registry.Add<AutoRotation>("AutoRotation")
-        .Field("accel", &AutoRotation::accel)
-        .Field("dampingRate", &AutoRotation::dampingRate)
-        .Field("rotationAxis", &AutoRotation::rotationAxis)
-        .Field("playOnAwake", &AutoRotation::playOnAwake)
-        .Field("targetObject", &AutoRotation::targetObject)
+        .Field("accel", &AutoRotation::accel,
+               "turning speed in degrees per second (its value at creation is the initial speed)")
+        .Field("dampingRate", &AutoRotation::dampingRate,
+               "per second, 0..1: how fast a speed above the initial one decays back to it")
+        .Field("rotationAxis", &AutoRotation::rotationAxis,
+               "world axis turned about, through this object")
+        .Field("playOnAwake", &AutoRotation::playOnAwake,
+               "a free rotator starts turning at creation")
+        .Field("targetObject", &AutoRotation::targetObject,
+               "the object that turns; empty: nothing turns")
         .Required()
-        .Field("initialDirection", &AutoRotation::initialDirection)
-        .Field("isSequential", &AutoRotation::isSequential)
-        .Field("sequenceList", &AutoRotation::sequenceList);
+        .Field("initialDirection", &AutoRotation::initialDirection,
+               "the way a free rotator starts: Clockwise, Anticlockwise, None")
+        .Field(
+            "isSequential", &AutoRotation::isSequential,
+            "turn toward the next branch of sequenceList each time a collider leaves the trigger")
+        .Field("sequenceList", &AutoRotation::sequenceList,
+               "branches in order: Left turns anticlockwise, Right clockwise, Straight stops");
 }
 
 }  // namespace game

@@ -66,7 +66,8 @@ void AutoRotationWithAudio::OnDestroy() {
 
 void RegisterAutoRotationWithAudio(engine::ComponentRegistry& registry) {
     registry.Add<AutoRotationWithAudio, AutoRotation>("AutoRotationWithAudio")
-        .Field("audioSource", &AutoRotationWithAudio::audioSource)
+        .Field("audioSource", &AutoRotationWithAudio::audioSource,
+               "sound that plays while the prop turns and pauses when it stops")
         .Required();
 }
 

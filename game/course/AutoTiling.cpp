@@ -156,8 +156,10 @@ void RegisterAutoTiling(engine::ComponentRegistry& registry) {
                                                      {"XZ_RepeatedX", Axis::XZ_RepeatedX},
                                                      {"XZ_RepeatedZ", Axis::XZ_RepeatedZ}});
     registry.Add<AutoTiling>("AutoTiling")
-        .Field("repeatAxis", &AutoTiling::repeatAxis)
-        .Field("repeatCount", &AutoTiling::repeatCount)
+        .Field("repeatAxis", &AutoTiling::repeatAxis,
+               "along which axis the texture repeats to keep its proportions")
+        .Field("repeatCount", &AutoTiling::repeatCount,
+               "repeats for the XZ rules; 0 or less leaves the tiling as it was")
         .Requires<engine::MeshFilter>()
         .Requires<engine::Renderer>();
 }

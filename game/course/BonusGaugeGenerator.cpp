@@ -72,10 +72,13 @@ engine::Routine BonusGaugeGenerator::GenerateUnits() {
 
 void RegisterBonusGaugeGenerator(engine::ComponentRegistry& registry) {
     registry.Add<BonusGaugeGenerator>("BonusGaugeGenerator")
-        .Field("unitTemplate", &BonusGaugeGenerator::unitTemplate)
+        .Field("unitTemplate", &BonusGaugeGenerator::unitTemplate,
+               "the block copied along the gauge")
         .Required()
-        .Field("numberOfUnits", &BonusGaugeGenerator::numberOfUnits)
-        .Field("unitLength", &BonusGaugeGenerator::unitLength);
+        .Field("numberOfUnits", &BonusGaugeGenerator::numberOfUnits,
+               "how many blocks the gauge has")
+        .Field("unitLength", &BonusGaugeGenerator::unitLength,
+               "length of one block along the gauge, units");
 }
 
 }  // namespace game

@@ -63,8 +63,9 @@ void BonusGaugeUnit::Start() {
 
 void RegisterBonusGaugeUnit(engine::ComponentRegistry& registry) {
     registry.Add<BonusGaugeUnit>("BonusGaugeUnit")
-        .Field("gaugeUnit", &BonusGaugeUnit::gaugeUnit)
-        .Field("unitFrame", &BonusGaugeUnit::unitFrame);
+        .Field("gaugeUnit", &BonusGaugeUnit::gaugeUnit, "the coloured body of the block")
+        .Field("unitFrame", &BonusGaugeUnit::unitFrame,
+               "the frame whose local z scale is the block's length");
 }
 
 }  // namespace game

@@ -129,13 +129,15 @@ void RegisterClosureTricks(engine::ComponentRegistry& registry) {
                                                    {"Closed", State::Closed},
                                                    {"BeingOpened", State::BeingOpened}});
     registry.Add<ClosureTrick>("ClosureTrick")
-        .Field("obstacles", &ClosureTrick::obstacles)
+        .Field("obstacles", &ClosureTrick::obstacles, "the bodies that slide across the road")
         .Required()
-        .Field("closeDeltaX", &ClosureTrick::closeDeltaX)
-        .Field("closeDuration", &ClosureTrick::closeDuration)
-        .Field("openDuration", &ClosureTrick::openDuration)
-        .Field("startClosingSE", &ClosureTrick::startClosingSE)
-        .Field("closedSE", &ClosureTrick::closedSE);
+        .Field("closeDeltaX", &ClosureTrick::closeDeltaX,
+               "how far the obstacles slide toward the centre line, local units")
+        .Field("closeDuration", &ClosureTrick::closeDuration, "seconds closing takes")
+        .Field("openDuration", &ClosureTrick::openDuration,
+               "seconds the trap stays closed before opening; 0 or less: stays closed")
+        .Field("startClosingSE", &ClosureTrick::startClosingSE, "sound played as closing starts")
+        .Field("closedSE", &ClosureTrick::closedSE, "sound played once closed");
     registry.Add<FenceTrick, ClosureTrick>("FenceTrick");
     registry.Add<CrasherTrick, ClosureTrick>("CrasherTrick");
 }

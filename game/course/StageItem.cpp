@@ -175,10 +175,15 @@ void RegisterStageItem(engine::ComponentRegistry& registry) {
                                                       {"Coin", ItemType::Coin},
                                                       {"Switch", ItemType::Switch}});
     registry.Add<StageItem>("StageItem")
-        .Field("itemType", &StageItem::itemType)
-        .Field("point", &StageItem::point)
-        .Field("angularSpeed", &StageItem::angularSpeed)
-        .Field("finishParticle", &StageItem::finishParticle)
+        .Field("itemType", &StageItem::itemType,
+               "what the item is: PowerUp, PowerUpZombie, PowerDown, Coin, Switch")
+        .Field("point", &StageItem::point,
+               "power gained or lost, or coins (truncated to a whole number)")
+        .Field("angularSpeed", &StageItem::angularSpeed,
+               "largest turning speed toward its target, degrees per second (each copy adds "
+               "-60..60)")
+        .Field("finishParticle", &StageItem::finishParticle,
+               "template of the burst a zombie item shows when it is finished; may be empty")
         .AsTemplate()
         .Requires<engine::Collider>()
         .Requires<engine::Animator>()

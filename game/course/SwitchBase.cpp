@@ -67,15 +67,18 @@ void RegisterSwitches(engine::ComponentRegistry& registry) {
                                                  {"BeingPressed", State::BeingPressed},
                                                  {"Pressed", State::Pressed}});
     registry.Add<SwitchBase>("SwitchBase")
-        .Field("button", &SwitchBase::button)
+        .Field("button", &SwitchBase::button, "the part that sinks when the switch is pressed")
         .Required()
-        .Field("buttonPressHeight", &SwitchBase::buttonPressHeight)
-        .Field("buttonPressDuration", &SwitchBase::buttonPressDuration)
-        .Field("isPressOnce", &SwitchBase::isPressOnce);
+        .Field("buttonPressHeight", &SwitchBase::buttonPressHeight,
+               "how far the button sinks, units")
+        .Field("buttonPressDuration", &SwitchBase::buttonPressDuration,
+               "seconds the button takes to sink")
+        .Field("isPressOnce", &SwitchBase::isPressOnce,
+               "remove the switch's collider once pressed");
     registry.Add<FenceSwitch, SwitchBase>("FenceSwitch")
-        .Field("fenceTrick", &FenceSwitch::fenceTrick);
+        .Field("fenceTrick", &FenceSwitch::fenceTrick, "the fence this switch closes");
     registry.Add<CrasherSwitch, SwitchBase>("CrasherSwitch")
-        .Field("crasherTrick", &CrasherSwitch::crasherTrick);
+        .Field("crasherTrick", &CrasherSwitch::crasherTrick, "the crusher this switch closes");
 }
 
 }  // namespace game

@@ -62,8 +62,9 @@ void RegisterMoveByKey(engine::ComponentRegistry& registry) {
                                   {"PerPhysicsStep", UpdateType::PerPhysicsStep},
                                   {"AfterFrame", UpdateType::AfterFrame}});
     registry.Add<MoveByKey>("MoveByKey")
-        .Field("speed", &MoveByKey::speed)
-        .Field("updateType", &MoveByKey::updateType);
+        .Field("speed", &MoveByKey::speed, "units per second while an arrow key is held")
+        .Field("updateType", &MoveByKey::updateType,
+               "when it moves: PerFrame, PerPhysicsStep, AfterFrame");
 }
 
 }  // namespace game

@@ -141,11 +141,16 @@ void RegisterObjectDragger(engine::ComponentRegistry& registry) {
     registry.AddEnum<FixedAxis>("ObjectDragger.FixedAxis",
                                 {{"X", FixedAxis::X}, {"Y", FixedAxis::Y}, {"Z", FixedAxis::Z}});
     registry.Add<ObjectDragger>("ObjectDragger")
-        .Field("targetCamera", &ObjectDragger::targetCamera)
-        .Field("fixedAxis", &ObjectDragger::fixedAxis)
-        .Field("fixedAxisPosition", &ObjectDragger::fixedAxisPosition)
-        .Field("screenTouchOperation", &ObjectDragger::screenTouchOperation)
-        .Field("controlRigidbodyVelocity", &ObjectDragger::controlRigidbodyVelocity);
+        .Field("targetCamera", &ObjectDragger::targetCamera,
+               "camera whose screen the pointer moves on; empty: the main camera")
+        .Field("fixedAxis", &ObjectDragger::fixedAxis,
+               "world axis along which the dragged object stays put: X, Y, Z")
+        .Field("fixedAxisPosition", &ObjectDragger::fixedAxisPosition,
+               "the world coordinate held on fixedAxis")
+        .Field("screenTouchOperation", &ObjectDragger::screenTouchOperation,
+               "a press anywhere on the screen drags, not only one on the object")
+        .Field("controlRigidbodyVelocity", &ObjectDragger::controlRigidbodyVelocity,
+               "move the object's rigidbody by velocity rather than by position");
 }
 
 }  // namespace game

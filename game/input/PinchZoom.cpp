@@ -32,11 +32,14 @@ void PinchZoom::OnPinching(const engine::Touch& touchZero, const engine::Touch& 
 
 void RegisterPinchZoom(engine::ComponentRegistry& registry) {
     registry.Add<PinchZoom, TouchScreenHandler>("PinchZoom")
-        .Field("degreesPerPixel", &PinchZoom::degreesPerPixel)
+        .Field("degreesPerPixel", &PinchZoom::degreesPerPixel,
+               "field-of-view change for each pixel the fingers move apart or together")
         // A view of 0 or 180 degrees has no projection.
-        .Field("minFieldOfView", &PinchZoom::minFieldOfView)
+        .Field("minFieldOfView", &PinchZoom::minFieldOfView,
+               "narrowest field of view a pinch reaches, degrees")
         .Range(1, 179)
-        .Field("maxFieldOfView", &PinchZoom::maxFieldOfView)
+        .Field("maxFieldOfView", &PinchZoom::maxFieldOfView,
+               "widest field of view a pinch reaches, degrees")
         .Range(1, 179)
         .Requires<engine::Camera>();
 }

@@ -24,7 +24,8 @@ void TapDragPan::OnTouchAndDragging(engine::Vec3 mousePosition, engine::Vec3 las
 
 void RegisterTapDragPan(engine::ComponentRegistry& registry) {
     registry.Add<TapDragPan, TouchScreenHandler>("TapDragPan")
-        .Field("unitsPerPixel", &TapDragPan::unitsPerPixel);
+        .Field("unitsPerPixel", &TapDragPan::unitsPerPixel,
+               "how far the object slides for each pixel of a tap-then-drag");
 }
 
 }  // namespace game

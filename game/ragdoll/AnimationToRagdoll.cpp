@@ -91,11 +91,16 @@ void AnimationToRagdoll::SetAllKinematicConstrainsOff() {
 void RegisterAnimationToRagdoll(engine::ComponentRegistry& registry) {
     using R = AnimationToRagdoll;
     registry.Add<R>("AnimationToRagdoll")
-        .Field("pelvis", &R::pelvis)
-        .Field("collisionDetectionMode", &R::collisionDetectionMode)
-        .Field("disableCollidersWhenAnimating", &R::disableCollidersWhenAnimating)
-        .Field("debugRagdoll", &R::debugRagdoll)
-        .Field("debugKinematicOffRecursivelyAll", &R::debugKinematicOffRecursivelyAll);
+        .Field("pelvis", &R::pelvis,
+               "the hip bone's body, for code that pushes or steers the ragdoll")
+        .Field("collisionDetectionMode", &R::collisionDetectionMode,
+               "collision mode of the bones while they are a ragdoll")
+        .Field("disableCollidersWhenAnimating", &R::disableCollidersWhenAnimating,
+               "the bones' colliders are off while animated")
+        .Field("debugRagdoll", &R::debugRagdoll,
+               "test switch: the body becomes a ragdoll while set")
+        .Field("debugKinematicOffRecursivelyAll", &R::debugKinematicOffRecursivelyAll,
+               "test switch: frees every bone while set");
 }
 
 }  // namespace game

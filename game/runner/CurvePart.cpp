@@ -36,9 +36,12 @@ engine::Vec3 CurvePart::NextMotion(float speed, const engine::Vec3& currentPosit
 
 void RegisterCurvePart(engine::ComponentRegistry& registry) {
     registry.Add<CurvePart>("CurvePart")
-        .Field("startLocalPoint", &CurvePart::startLocalPoint)
-        .Field("curveLocalOrigin", &CurvePart::curveLocalOrigin)
-        .Field("exitDegree", &CurvePart::exitDegree);
+        .Field("startLocalPoint", &CurvePart::startLocalPoint,
+               "a point on the curve's start line, curve-local")
+        .Field("curveLocalOrigin", &CurvePart::curveLocalOrigin,
+               "centre of the curve's arc, curve-local")
+        .Field("exitDegree", &CurvePart::exitDegree,
+               "largest angle turned through in the curve, degrees; 0 or less: no limit");
 }
 
 }  // namespace game

@@ -242,8 +242,10 @@ void RegisterRunCharacterAnimationController(engine::ComponentRegistry& registry
     }
     registry.AddEnum<State>("RunCharacterAnimationController.State", names);
     registry.Add<RunCharacterAnimationController>("RunCharacterAnimationController")
-        .Field("speed", &RunCharacterAnimationController::speed)
-        .Field("angularSpeed", &RunCharacterAnimationController::angularSpeed)
+        .Field("speed", &RunCharacterAnimationController::speed,
+               "travel speed, units per second; above 3 the runner runs, at or below it walks")
+        .Field("angularSpeed", &RunCharacterAnimationController::angularSpeed,
+               "turning speed, degrees per second")
         .Requires<engine::Animator>();
 }
 

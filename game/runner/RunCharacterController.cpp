@@ -537,8 +537,10 @@ void RegisterRunCharacterController(engine::ComponentRegistry& registry) {
         "RunCharacterController.DirectionControlMode",
         {{"KeepForward", Mode::KeepForward}, {"RotatingDirection", Mode::RotatingDirection}});
     registry.Add<RunCharacterController, RunCharacterAnimationController>("RunCharacterController")
-        .Field("autoWalking", &RunCharacterController::autoWalking)
-        .Field("directionControlMode", &RunCharacterController::directionControlMode)
+        .Field("autoWalking", &RunCharacterController::autoWalking,
+               "walk forward on its own; off: only while the Up key is held")
+        .Field("directionControlMode", &RunCharacterController::directionControlMode,
+               "KeepForward: a drag moves sideways; RotatingDirection: a drag turns")
         .Requires<engine::CharacterController>();
 }
 

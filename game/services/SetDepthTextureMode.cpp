@@ -16,7 +16,8 @@ void SetDepthTextureMode::OnWillRenderObject() {
 
 void RegisterSetDepthTextureMode(engine::ComponentRegistry& registry) {
     registry.Add<SetDepthTextureMode>("SetDepthTextureMode")
-        .Flags("mode", &SetDepthTextureMode::mode);
+        .Flags("mode", &SetDepthTextureMode::mode,
+               "depth-texture mode given to every camera that draws this object");
 }
 
 }  // namespace game

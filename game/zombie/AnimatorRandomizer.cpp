@@ -19,7 +19,8 @@ void AnimatorRandomizer::Awake() {
 
 void RegisterAnimatorRandomizer(engine::ComponentRegistry& registry) {
     registry.Add<AnimatorRandomizer>("AnimatorRandomizer")
-        .Field("animatorCandidates", &AnimatorRandomizer::animatorCandidates)
+        .Field("animatorCandidates", &AnimatorRandomizer::animatorCandidates,
+               "controllers to choose one from at creation; empty keeps the authored one")
         .Requires<engine::Animator>();
 }
 

@@ -23,7 +23,8 @@ void BpmMatching::Awake() {
 
 void RegisterBpmMatching(engine::ComponentRegistry& registry) {
     registry.Add<BpmMatching>("BpmMatching")
-        .Field("targetBpm", &BpmMatching::targetBpm)
+        .Field("targetBpm", &BpmMatching::targetBpm,
+               "beats per minute of the music the clips keep time with (authored at 120)")
         .Requires<engine::Animator>();
 }
 

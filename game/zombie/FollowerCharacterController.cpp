@@ -168,11 +168,16 @@ void FollowerCharacterController::OnTriggerStay(engine::Collider* other) {
 void RegisterFollowerCharacterController(engine::ComponentRegistry& registry) {
     using Follower = FollowerCharacterController;
     registry.Add<Follower, RunCharacterAnimationController>("FollowerCharacterController")
-        .Field("geometryParent", &Follower::geometryParent)
-        .Field("geometryCandidates", &Follower::geometryCandidates)
-        .Field("followTarget", &Follower::followTarget)
-        .Field("followTargetOffset", &Follower::followTargetOffset)
-        .Field("followOffset", &Follower::followOffset)
+        .Field("geometryParent", &Follower::geometryParent,
+               "holder of the bodies to choose from; its active children are the candidates")
+        .Field("geometryCandidates", &Follower::geometryCandidates,
+               "bodies to choose from when geometryParent has none")
+        .Field("followTarget", &Follower::followTarget,
+               "the character followed; empty: the follower stands still")
+        .Field("followTargetOffset", &Follower::followTargetOffset,
+               "the slot, in the target's axes (turning with it)")
+        .Field("followOffset", &Follower::followOffset,
+               "distance from the slot, units, from which the whole catch-up boost applies")
         .Requires<engine::CharacterController>();
 }
 

@@ -25,9 +25,11 @@ void LightAdjuster::Update() {
 
 void RegisterLightAdjuster(engine::ComponentRegistry& registry) {
     registry.Add<LightAdjuster>("LightAdjuster")
-        .Field("mainLight", &LightAdjuster::mainLight)
+        .Field("mainLight", &LightAdjuster::mainLight,
+               "the light whose direction this one makes up for")
         .Required()
-        .Field("baseIntensity", &LightAdjuster::baseIntensity)
+        .Field("baseIntensity", &LightAdjuster::baseIntensity,
+               "intensity when the two lights shine against each other")
         .Requires<engine::Light>();
 }
 

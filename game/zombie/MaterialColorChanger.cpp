@@ -50,10 +50,11 @@ void MaterialColorChanger::FadeTo(const engine::Color& color) {
 
 void RegisterMaterialColorChanger(engine::ComponentRegistry& registry) {
     registry.Add<MaterialColorChanger>("MaterialColorChanger")
-        .Field("colors", &MaterialColorChanger::colors)
-        .Field("deltaTime", &MaterialColorChanger::deltaTime)
-        .Field("playOnAwake", &MaterialColorChanger::playOnAwake)
-        .Field("targetLight", &MaterialColorChanger::targetLight)
+        .Field("colors", &MaterialColorChanger::colors, "colours cycled through without end")
+        .Field("deltaTime", &MaterialColorChanger::deltaTime,
+               "seconds each fade to the next colour takes")
+        .Field("playOnAwake", &MaterialColorChanger::playOnAwake, "start cycling at creation")
+        .Field("targetLight", &MaterialColorChanger::targetLight, "a light whose colour cycles too")
         .Requires<engine::Renderer>();
 }
 

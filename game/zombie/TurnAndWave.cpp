@@ -90,8 +90,9 @@ void TurnAndWave::Start() {
 
 void RegisterTurnAndWave(engine::ComponentRegistry& registry) {
     registry.Add<TurnAndWave>("TurnAndWave")
-        .Field("bgm", &TurnAndWave::bgm)
-        .Field("smokeEffects", &TurnAndWave::smokeEffects)
+        .Field("bgm", &TurnAndWave::bgm, "the music, started 1.5 beats in")
+        .Field("smokeEffects", &TurnAndWave::smokeEffects,
+               "particle systems that burst as the dance starts")
         .Requires<engine::Animator>();
 }
 

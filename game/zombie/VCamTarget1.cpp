@@ -31,11 +31,15 @@ void VCamTarget1::Update() {
 
 void RegisterVCamTarget1(engine::ComponentRegistry& registry) {
     registry.Add<VCamTarget1>("VCamTarget1")
-        .Field("destination", &VCamTarget1::destination)
-        .Field("duration", &VCamTarget1::duration)
-        .Field("groundColorChanger", &VCamTarget1::groundColorChanger)
-        .Field("debugMoving", &VCamTarget1::debugMoving)
-        .Field("debugMovingSpeed", &VCamTarget1::debugMovingSpeed);
+        .Field("destination", &VCamTarget1::destination,
+               "world point the camera target travels to at start-up")
+        .Field("duration", &VCamTarget1::duration, "seconds the travel takes")
+        .Field("groundColorChanger", &VCamTarget1::groundColorChanger,
+               "the ground's colour cycle, started 33 s after start-up")
+        .Field("debugMoving", &VCamTarget1::debugMoving,
+               "test switch: the target also drifts along its local z")
+        .Field("debugMovingSpeed", &VCamTarget1::debugMovingSpeed,
+               "speed of the test drift, units per second");
 }
 
 }  // namespace game

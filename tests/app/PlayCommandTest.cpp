@@ -1,51 +1,21 @@
+#include "support/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr
-};
+using testing_support::Quoted;
+using testing_support::RunCommand;
+using Outcome = testing_support::CommandOutcome;
 
-// Runs a shell command line and collects what it prints.
-Outcome RunCommand(const std::string& command) {
-    Outcome outcome;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        outcome.output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
-}
-
-// The line of the summary that starts with `prefix`, or empty.
 std::string Line(const std::string& output, const std::string& prefix) {
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.starts_with(prefix)) {
-            return line;
-        }
-    }
-    return "";
+    return testing_support::LineStartingWith(output, prefix);
 }
 
 class PlayCommandTest : public ::testing::Test {
@@ -71,13 +41,19 @@ protected:
 
 TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
     const auto recording = folder_ / "run.jsonl";
+    // A tap starts the run; the window plays it from a timeline, as no one sits at Xvfb.
+    const auto tap = folder_ / "tap.jsonl";
+    std::ofstream(tap) << R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 900}
+{"t": 0.3, "event": "pointerUp", "x": 540, "y": 900}
+)";
     // The GL drivers leak in ways a leak check cannot suppress. A window that never gets to
     // its game time (paused by a focus change, say) fails the test instead of hanging it.
     const Outcome played =
         RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a env " + Runner() +
-                   " play " + Quoted(kStage) + " --seconds 3 --record " + Quoted(recording));
+                   " play " + Quoted(kStage) + " --seconds 3 --timeline " + Quoted(tap) +
+                   " --record " + Quoted(recording));
     ASSERT_EQ(played.status, 0) << played.output;
-    EXPECT_NE(played.output.find("saved this run's input to " + recording.string()),
+    EXPECT_NE(played.output.find("saved this session's input to " + recording.string()),
               std::string::npos)
         << played.output;
     const std::string playedPlayer = Line(played.output, "Player: position");
@@ -85,8 +61,12 @@ TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
     EXPECT_NE(playedPlayer.find("state Running"), std::string::npos) << playedPlayer;
     std::ifstream file(recording);
     std::string firstLine;
+    std::string secondLine;
     std::getline(file, firstLine);
-    EXPECT_NE(firstLine.find("\"event\":\"frame\""), std::string::npos) << firstLine;
+    std::getline(file, secondLine);
+    EXPECT_NE(firstLine.find("\"event\":\"screen\""), std::string::npos) << firstLine;
+    EXPECT_NE(firstLine.find("\"width\":1080"), std::string::npos) << firstLine;
+    EXPECT_NE(secondLine.find("\"event\":\"frame\""), std::string::npos) << secondLine;
 
     const Outcome replayed = RunCommand(Runner() + " simulate " + Quoted(kStage) + " --timeline " +
                                         Quoted(recording) + " --watch Player");

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,9 +43,16 @@ protected:
         engine::Log::SetConsoleEnabled(true);
     }
 
-    // Runs the stage for `seconds` and returns its trace.
+    // Runs the stage for `seconds` and returns its trace. A tap in the first frame starts the
+    // run, as a player does on the start prompt.
     std::string Run(const std::string& stage, double seconds) {
+        const std::filesystem::path tap =
+            std::filesystem::path(::testing::TempDir()) / "trace-test-tap.jsonl";
+        std::ofstream(tap) << R"({"t": 0, "event": "pointerDown", "x": 540, "y": 900}
+{"t": 0, "event": "pointerUp", "x": 540, "y": 900}
+)";
         app::SimulationOptions options;
+        options.timeline = tap;
         options.seconds = seconds;
         options.frameTime = 0.02f;
         std::ostringstream trace;

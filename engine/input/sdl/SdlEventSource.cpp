@@ -91,11 +91,15 @@ WindowEvent FromSdl(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             out.kind = event.window.event == SDL_WINDOWEVENT_CLOSE          ? WKind::Closed
                        : event.window.event == SDL_WINDOWEVENT_FOCUS_LOST   ? WKind::FocusLost
+                       : event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? WKind::FocusGained
                        : event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ? WKind::Resized
                                                                             : WKind::None;
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             out.kind = WKind::FocusLost;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            out.kind = WKind::FocusGained;
             break;
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
@@ -120,6 +124,7 @@ bool IsGameKey(KeyCode key) {
         case KeyCode::B:
         case KeyCode::D:
         case KeyCode::J:
+        case KeyCode::R:
         case KeyCode::S:
         case KeyCode::W:
             return true;
@@ -132,7 +137,6 @@ WindowControls ControlKey(KeyCode key) {
     WindowControls controls;
     controls.togglePause = key == KeyCode::Escape;
     controls.toggleFullscreen = key == KeyCode::F11;
-    controls.restart = key == KeyCode::R;
     controls.quit = key == KeyCode::Q;
     controls.toggleDebugOverlay = key == KeyCode::F3;
     return controls;
@@ -154,11 +158,12 @@ WindowControls& WindowControls::operator|=(const WindowControls& other) {
     // A toggle asked for twice between two looks is no change.
     togglePause = togglePause != other.togglePause;
     toggleFullscreen = toggleFullscreen != other.toggleFullscreen;
-    restart = restart || other.restart;
     quit = quit || other.quit;
     toggleDebugOverlay = toggleDebugOverlay != other.toggleDebugOverlay;
     focusLost = focusLost || other.focusLost;
+    focusGained = focusGained || other.focusGained;
     resized = resized || other.resized;
+    pressedBetweenFrames = pressedBetweenFrames || other.pressedBetweenFrames;
     return *this;
 }
 
@@ -213,6 +218,9 @@ SdlEventSource::Translation SdlEventSource::Translate(const WindowEvent& event,
             break;
         case WKind::FocusLost:
             translation.controls.focusLost = true;
+            break;
+        case WKind::FocusGained:
+            translation.controls.focusGained = true;
             break;
         case WKind::Resized:
             translation.controls.resized = true;
@@ -270,10 +278,13 @@ void SdlEventSource::Pump(bool inFrame) {
         }
         if (inFrame) {
             ApplyToDevices(*translation.input);
-        } else if (translation.input->kind == Kind::PointerMove ||
-                   translation.input->kind == Kind::PointerDown ||
-                   translation.input->kind == Kind::PointerUp) {
-            pointerSeenBetweenFrames_ = translation.input->position;
+        } else {
+            const Kind kind = translation.input->kind;
+            if (kind == Kind::PointerMove || kind == Kind::PointerDown || kind == Kind::PointerUp) {
+                pointerSeenBetweenFrames_ = translation.input->position;
+            }
+            controls_.pressedBetweenFrames = controls_.pressedBetweenFrames ||
+                                             kind == Kind::PointerDown || kind == Kind::TouchDown;
         }
     }
     if (!inFrame) {

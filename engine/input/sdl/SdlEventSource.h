@@ -16,11 +16,14 @@ class Runtime;
 struct WindowControls {
     bool togglePause = false;         // Escape
     bool toggleFullscreen = false;    // F11
-    bool restart = false;             // R
     bool quit = false;                // Q, or the window closed
     bool toggleDebugOverlay = false;  // F3
     bool focusLost = false;           // the game pauses; the devices are already released
+    bool focusGained = false;         // the window (or the app) is back in front
     bool resized = false;             // the drawable changed size
+    // A pointer or finger went down while no frames ran (a tap on a paused window); like all
+    // input between frames it never reaches the devices.
+    bool pressedBetweenFrames = false;
 
     WindowControls& operator|=(const WindowControls& other);
     bool operator==(const WindowControls&) const = default;

@@ -19,6 +19,7 @@ using engine::TimedInput;
 namespace {
 
 constexpr const char* kTimeline = R"(// a drag to the right, then a jump
+{"t": 0, "event": "screen", "width": 540, "height": 960}
 {"t": 0.1, "event": "pointerDown", "x": 540, "y": 300}
 {"t": 0.2, "event": "pointerMove", "x": 600, "y": 300}
 
@@ -34,11 +35,15 @@ TEST(InputTimelineTest, ParsesEventsAndRoundTripsThroughJsonLines) {
     auto parsed = InputTimeline::Parse(kTimeline);
     ASSERT_TRUE(parsed.timeline) << parsed.error;
     const auto& events = parsed.timeline->events();
-    ASSERT_EQ(events.size(), 8u);
-    EXPECT_EQ(events[3].kind, TimedInput::Kind::KeyDown);
-    EXPECT_EQ(events[3].key, KeyCode::Space);
-    EXPECT_EQ(events[5].fingerId, 2);
+    ASSERT_EQ(events.size(), 9u);
+    EXPECT_EQ(events[4].kind, TimedInput::Kind::KeyDown);
+    EXPECT_EQ(events[4].key, KeyCode::Space);
+    EXPECT_EQ(events[6].fingerId, 2);
     EXPECT_EQ(parsed.timeline->FrameTimes(), std::vector<float>{0.0166f});
+    EXPECT_EQ(parsed.timeline->ScreenSize(), (std::pair{540, 960}));
+    EXPECT_FALSE(InputTimeline::Parse("{\"t\": 0, \"event\": \"keyDown\", \"key\": \"A\"}")
+                     .timeline->ScreenSize())
+        << "a timeline written by hand names no size";
 
     auto again = InputTimeline::Parse(parsed.timeline->ToJsonLines());
     ASSERT_TRUE(again.timeline) << again.error;
@@ -100,6 +105,10 @@ TEST(InputTimelineTest, RefusesBadLinesNamingTheLine) {
          "demo:1: \"id\" of the finger is -1, not a whole number from 0 to 1000000"},
         {"[1, 2]", "demo:1: each line must be a JSON object"},
         {"{\"t\": 0, \"event\": \"frame\", \"dt\": 0}", "demo:1: \"dt\" must be positive"},
+        {"{\"t\": 0, \"event\": \"screen\", \"width\": 540}",
+         "demo:1: \"height\" must be a whole number of pixels, 1 to 16384"},
+        {"{\"t\": 0, \"event\": \"screen\", \"width\": 0, \"height\": 960}",
+         "demo:1: \"width\" must be a whole number of pixels, 1 to 16384"},
     };
     for (auto [text, error] : cases) {
         auto parsed = InputTimeline::Parse(text, "demo");

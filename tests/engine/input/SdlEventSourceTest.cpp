@@ -89,6 +89,8 @@ TEST(SdlEventTranslation, GameInputBecomesDeviceReportsInScreenPixels) {
          Report{Kind::KeyDown, {}, 0, KeyCode::RightAlt}},
         {"return", Key(WKind::KeyUp, KeyCode::Return), Report{Kind::KeyUp, {}, 0, KeyCode::Return}},
         {"letter", Key(WKind::KeyDown, KeyCode::J), Report{Kind::KeyDown, {}, 0, KeyCode::J}},
+        // R restarts through the game's own screens, so a recording replays the restart.
+        {"R", Key(WKind::KeyDown, KeyCode::R), Report{Kind::KeyDown, {}, 0, KeyCode::R}},
         {"key repeat", Key(WKind::KeyDown, KeyCode::W, true), std::nullopt},
         {"a key the game has no use for", Key(WKind::KeyDown, KeyCode::None), std::nullopt},
         {"left button down", Mouse(WKind::MouseDown, {500, 500}),
@@ -136,12 +138,12 @@ TEST(SdlEventTranslation, WindowControlsAreNoGameInput) {
     const Case cases[] = {
         {"escape", Key(WKind::KeyDown, KeyCode::Escape), Controls(&WindowControls::togglePause)},
         {"F11", Key(WKind::KeyDown, KeyCode::F11), Controls(&WindowControls::toggleFullscreen)},
-        {"R", Key(WKind::KeyDown, KeyCode::R), Controls(&WindowControls::restart)},
         {"Q", Key(WKind::KeyDown, KeyCode::Q), Controls(&WindowControls::quit)},
         {"F3", Key(WKind::KeyDown, KeyCode::F3), Controls(&WindowControls::toggleDebugOverlay)},
         {"closing the window", OfKind(WKind::Closed), Controls(&WindowControls::quit)},
         {"quit request", OfKind(WKind::Quit), Controls(&WindowControls::quit)},
         {"focus lost", OfKind(WKind::FocusLost), Controls(&WindowControls::focusLost)},
+        {"focus gained", OfKind(WKind::FocusGained), Controls(&WindowControls::focusGained)},
         {"resize", OfKind(WKind::Resized), Controls(&WindowControls::resized)},
         {"escape released", Key(WKind::KeyUp, KeyCode::Escape), WindowControls{}},
         {"escape repeating", Key(WKind::KeyDown, KeyCode::Escape, true), WindowControls{}},
@@ -220,6 +222,16 @@ TEST_F(SdlEventSourceTest, BetweenFramesOnlyControlsCountAndTheNextFrameReleases
     Push(OfKind(WKind::FocusLost));
     source_.PumpBetweenFrames();
     EXPECT_EQ(source_.TakeControls(), Controls(&WindowControls::focusLost));
+    // A tap on the paused window is seen as such, and goes no further.
+    for (const WindowEvent& press :
+         {Mouse(WKind::MouseDown, {375, 250}), Finger(WKind::FingerDown, 3, {0.375f, 0.25f})}) {
+        Push(press);
+        source_.PumpBetweenFrames();
+        EXPECT_EQ(source_.TakeControls(), Controls(&WindowControls::pressedBetweenFrames));
+    }
+    Push(Mouse(WKind::MouseUp, {375, 250}));
+    source_.PumpBetweenFrames();
+    EXPECT_EQ(source_.TakeControls(), WindowControls{});
     EXPECT_TRUE(engine::Input::GetKey(KeyCode::UpArrow)) << "no frame has sampled anything yet";
 
     context_.Step();

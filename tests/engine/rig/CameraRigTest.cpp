@@ -127,6 +127,14 @@ TEST_F(CameraRigTest, FollowAndLookAtPlaceTheView) {
     runner->transform()->SetPosition({0, 0, 60});
     context.Step();
     ExpectNear(shown(), {-6, 3, 60}, kTolerance);
+
+    // Looking 4 ahead of the runner, which faces +x: in world axes that is +z.
+    chase->lookAtOffset = {0, 0, 4};
+    context.Step();
+    ExpectNear(brain->transform()->forward(), glm::normalize(Vec3(6, -3, 4)), kTolerance);
+    chase->lookAtOffsetSpace = VirtualCamera::OffsetSpace::Target;
+    context.Step();
+    ExpectNear(brain->transform()->forward(), glm::normalize(Vec3(10, -3, 0)), kTolerance);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void RegisterSceneTestTypes() {
         registry.template Add<FieldZoo>("FieldZoo")
             .Field("flag", &FieldZoo::flag)
             .Field("count", &FieldZoo::count)
-            .Field("ratio", &FieldZoo::ratio)
+            .Field("ratio", &FieldZoo::ratio, "a share")
             .Field("label", &FieldZoo::label)
             .Field("size", &FieldZoo::size)
             .Range(0, 100)

@@ -2,6 +2,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/scene/StageLinter.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,6 +74,51 @@ TEST(StageLinter, LoadingErrorsAreErrors) {
     EXPECT_EQ(report.Count(Severity::Error), 1u);
     EXPECT_NE(report.Format().find("bad.stage:/objects/0/components/0/type: error:"),
               std::string::npos);
+}
+
+// Rules of a layer above the engine see the planned stage through the context.
+TEST(StageLinter, AddedRulesReadPlacementsAndValuesAndRunOnlyOnSoundStages) {
+    scene_tests::RegisterSceneTestTypes();
+    engine::AddLintRule("test: zoo targets", [](engine::LintContext& context) {
+        for (const engine::PlannedObject& object : context.plan().objects) {
+            const engine::PlannedComponent* zoo = context.Find<scene_tests::FieldZoo>(object);
+            // Only the stage below: the rule stays for the rest of the test program.
+            if (!zoo || std::get<std::string>(context.Value(*zoo, "label")->data) != "rule test") {
+                continue;
+            }
+            const int target = context.ReferencedObject(*zoo, "target");
+            const engine::Vec3 at = context.WorldMatrix(target) * engine::Vec4(0, 0, 1, 1);
+            const auto ratio = context.Value(*zoo, "ratio");
+            const auto count = context.Value(*zoo, "count");
+            context.Warn(zoo->jsonPath, &object, "FieldZoo", "",
+                         fmt::format("target {} at ({:.1f}, {:.1f}, {:.1f}), ratio {}, count {}{}",
+                                     context.plan().objects[target].path, at.x, at.y, at.z,
+                                     std::get<float>(ratio->data), std::get<int>(count->data),
+                                     context.ActiveInHierarchy(target) ? "" : ", inactive"));
+        }
+    });
+    // Added twice under one name, it still runs once.
+    engine::AddLintRule("test: zoo targets", [](engine::LintContext& context) {
+        context.Warn("", nullptr, "", "", "the second registration ran");
+    });
+    constexpr const char* kStage = R"({"objects": [
+        {"name": "Parent", "position": [10, 0, 0], "rotation": [0, 90, 0], "active": false,
+         "children": [{"name": "Child", "position": [0, 0, 2], "scale": [2, 2, 2]}]},
+        {"name": "Zoo", "components": [{"type": "FieldZoo", "target": {"object": "Parent/Child"},
+                                        "ratio": 2, "label": "rule test"}]}]})";
+    LintReport report = engine::LintStageText(kStage, "rule.stage");
+    ASSERT_EQ(report.diagnostics.size(), 1u) << report.Format();
+    // The child sits 2 along the parent's forward (+x after the turn); its own forward point 2
+    // further, scaled by 2.
+    EXPECT_EQ(report.diagnostics[0].message,
+              "target Parent/Child at (14.0, 0.0, 0.0), ratio 2, count 7, inactive");
+    EXPECT_EQ(report.diagnostics[0].objectPath, "Zoo");
+
+    LintReport broken = engine::LintStageText(
+        R"({"objects": [{"name": "Zoo", "components": [{"type": "FieldZoo", "sped": 1,
+            "label": "rule test", "target": {"object": "Zoo"}}]}]})",
+        "broken.stage");
+    EXPECT_EQ(broken.diagnostics.size(), 1u) << "only the loading error: " << broken.Format();
 }
 
 TEST(StageLinter, RoadObjectsNeedAColliderOnceAColliderTypeExists) {

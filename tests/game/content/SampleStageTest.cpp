@@ -34,23 +34,26 @@ protected:
 TEST_F(SampleStageTest, LoadsAndPlays) {
     StageLoadResult result = engine::LoadStage(SampleStage());
     ASSERT_TRUE(result.ok()) << result.Report();
-    GameObject* runner = GameObject::Find("Runner");
+    GameObject* runner = GameObject::Find("Player");
     ASSERT_NE(runner, nullptr);
     auto* character = runner->GetComponent<game::RunCharacterAnimationController>();
     ASSERT_NE(character, nullptr);
-    EXPECT_FLOAT_EQ(character->speed, 4.0f);
+    EXPECT_FLOAT_EQ(character->speed, 6.0f);
     auto* animator = runner->GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
     ASSERT_NE(animator->controller(), nullptr);
     EXPECT_EQ(animator->controller()->name(), "Character");
 
-    character->SetCurrentState(game::RunCharacterAnimationController::State::Running);
-    context.Step(2);
+    // It walks on its own, faster than a walk: it runs, and its animator plays the run.
+    context.Simulate(0.5f);
+    EXPECT_EQ(character->CurrentState(), game::RunCharacterAnimationController::State::Running);
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Run"));
 
-    GameObject* follower = result.FindTemplate("Follower");
-    ASSERT_NE(follower, nullptr);
-    GameObject* copy = engine::Instantiate(*follower, nullptr, {1, 0, 2}, engine::math::Identity());
+    // A copy of a friend shares the stage's controller asset.
+    GameObject* friendLeft = GameObject::Find("Friend Left");
+    ASSERT_NE(friendLeft, nullptr);
+    GameObject* copy =
+        engine::Instantiate(*friendLeft, nullptr, {1, 0, 2}, engine::math::Identity());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetComponent<engine::Animator>()->controller(), animator->controller());
 }

@@ -18,7 +18,8 @@ TEST(ShippedContentTest, EveryStageAndTemplateLintsClean) {
     int files = 0;
     for (const char* folder : {"stages", "templates"}) {
         for (const auto& entry : std::filesystem::directory_iterator(content / folder)) {
-            if (entry.path().extension() != ".json") {
+            // Stage files; the stage list beside them is read by the game (app tests).
+            if (!entry.path().string().ends_with(".stage.json")) {
                 continue;
             }
             SCOPED_TRACE(entry.path().filename().string());

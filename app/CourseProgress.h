@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/core/Object.h"
+
+#include <optional>
+
+namespace engine {
+class PathCreator;
+class Transform;
+}  // namespace engine
+
+namespace game {
+class RunCharacterController;
+}
+
+namespace app {
+
+// How far along the course the runner is, from its start to the finish line: distances along
+// the stage's course path, the PathCreator that passes nearest the finish line (the road's own
+// path, or one laid along the road for this). Read when the stage begins, so the start is where
+// the runner stands then.
+class CourseProgress {
+public:
+    // The course of the active scene: its first runner (RunCharacterController), the first
+    // object tagged "FinishPoint" and the nearest path. Unavailable when one is missing or the
+    // finish does not lie ahead of the start along the path.
+    static CourseProgress OfActiveScene();
+
+    bool available() const { return path_ && finishLine_ && runner_; }
+    // 0 at the start, 1 at the finish line (and from the moment the runner finished), in between
+    // by distance along the path, clamped; none when unavailable or the runner is gone.
+    std::optional<float> Progress() const;
+
+private:
+    engine::Ref<game::RunCharacterController> runner_;
+    engine::Ref<engine::PathCreator> path_;
+    engine::Ref<engine::Transform> finishLine_;
+    float start_ = 0.0f;
+    float finish_ = 0.0f;
+};
+
+}  // namespace app

@@ -1,0 +1,110 @@
+#include "engine/scene/StageLinter.h"
+#include "game/GameComponents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A road box 6 wide and 40 long under z = 0..40, then whatever the case adds.
+std::string Stage(const std::string& objects) {
+    return R"({"settings": {"layers": {"8": "Road"}}, "objects": [
+        {"name": "Road", "children": [{"name": "Surface", "layer": "Road",
+          "position": [0, -0.5, 20], "components": [{"type": "BoxCollider", "size": [6, 1, 40]}]}]})" +
+           objects + "]}";
+}
+
+constexpr const char* kCamera = R"(,
+    {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
+constexpr const char* kFinish = R"(,
+    {"name": "Finish", "tag": "FinishPoint", "position": [0, 1, 38],
+     "components": [{"type": "BoxCollider", "isTrigger": true}]})";
+constexpr const char* kRunner = R"(,
+    {"name": "Runner", "tag": "Player", "position": [0, 0, 10], "rotation": [0, 90, 0],
+     "components": [{"type": "Animator"}, {"type": "CharacterController"},
+                    {"type": "RunCharacterController"}]})";
+
+std::string Follower(const char* offset) {
+    return std::string(R"(,
+    {"name": "Follower", "components": [{"type": "Animator"}, {"type": "CharacterController"},
+      {"type": "FollowerCharacterController", "followTarget": {"object": "Runner"},
+       "followTargetOffset": )") +
+           offset + "}]}";
+}
+
+std::vector<std::string> Warnings(const std::string& stage) {
+    game::RegisterGameComponents();
+    std::vector<std::string> messages;
+    for (const engine::Diagnostic& diagnostic :
+         engine::LintStageText(stage, "rules.stage").diagnostics) {
+        messages.push_back(diagnostic.message);
+    }
+    return messages;
+}
+
+struct RuleCase {
+    const char* name;
+    std::string stage;
+    std::vector<std::string> warnings;  // beginnings of the messages, in order
+};
+
+class StageRulesTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(StageRulesTest, WarnAboutWhatAPlayableStageLacks) {
+    const RuleCase& rule = GetParam();
+    const std::vector<std::string> warnings = Warnings(rule.stage);
+    ASSERT_EQ(warnings.size(), rule.warnings.size()) << ::testing::PrintToString(warnings);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        EXPECT_TRUE(warnings[i].starts_with(rule.warnings[i])) << warnings[i];
+    }
+}
+
+const std::string kNoCamera = "no enabled Camera on an active object tagged 'MainCamera'";
+const std::string kNoRunner = "no runner";
+const std::string kNoFinish = "no finish line";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StageRulesTest,
+    ::testing::Values(
+        RuleCase{"Complete", Stage(std::string(kCamera) + kFinish + kRunner), {}},
+        RuleCase{"NothingButARoad", Stage(""), {kNoCamera, kNoRunner, kNoFinish}},
+        RuleCase{"DisabledCamera",
+                 Stage(R"(, {"name": "Camera", "tag": "MainCamera",
+                             "components": [{"type": "Camera", "enabled": false}]})" +
+                       std::string(kFinish) + kRunner),
+                 {kNoCamera}},
+        RuleCase{"CameraUnderAnInactiveParent",
+                 Stage(R"(, {"name": "Rig", "active": false, "children": [
+                             {"name": "Camera", "tag": "MainCamera",
+                              "components": [{"type": "Camera"}]}]})" +
+                       std::string(kFinish) + kRunner),
+                 {kNoCamera}},
+        RuleCase{"UntaggedRunner",
+                 Stage(std::string(kCamera) + kFinish +
+                       R"(, {"name": "Runner", "components": [{"type": "Animator"},
+                             {"type": "CharacterController"}, {"type": "RunCharacterController"}]})"),
+                 {kNoRunner}},
+        RuleCase{"FinishThatIsNoTrigger",
+                 Stage(std::string(kCamera) + kRunner +
+                       R"(, {"name": "Finish", "tag": "FinishPoint",
+                             "components": [{"type": "BoxCollider"}]})"),
+                 {kNoFinish}},
+        // The runner faces +x across the road: its right is -z, along the road, and its forward
+        // leads to the road's side 3 away.
+        RuleCase{"SlotsTurnWithTheRunner",
+                 Stage(std::string(kCamera) + kFinish + kRunner + Follower("[4, 0, 0]") +
+                       Follower("[0, 0, 2.9]")),
+                 {}},
+        RuleCase{"SlotOffTheRoad",
+                 Stage(std::string(kCamera) + kFinish + kRunner + Follower("[4, 0, 0]") +
+                       Follower("[0, 0, 3.5]")),
+                 {"the slot at (3.5, 0.0, 10.0) beside 'Runner' is off the road"}},
+        // Without a road layer there is nothing to play, so nothing is missing.
+        RuleCase{"NotARunStage",
+                 R"({"objects": [{"name": "Floor", "components": [{"type": "BoxCollider"}]}]})",
+                 {}}),
+    [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+}  // namespace
