@@ -23,15 +23,16 @@ GameSession::GameSession(StageList list, std::filesystem::path first, Builder bu
       stage_(std::move(first)),
       index_(list_.IndexOf(stage_)) {
     engine::Runtime& runtime = engine::Runtime::Current();
-    // The UI event system's pointer events come first in a frame, then the session's change of
-    // stage.
+    // Each after the engine's own work in its phase: the UI event system's presses come before
+    // the session's change of stage, the camera rig before the HUD is drawn.
     engine::UiEventSystem::Find();
-    systems_.push_back(
-        runtime.AddSystem(engine::FramePhase::FrameStart, [this](float) { FrameStart(); }));
-    systems_.push_back(
-        runtime.AddSystem(engine::FramePhase::AfterUpdate, [this](float) { AfterUpdate(); }));
-    systems_.push_back(
-        runtime.AddSystem(engine::FramePhase::AfterLateUpdate, [this](float) { Draw(); }));
+    namespace order = engine::SystemOrder;
+    systems_.push_back(runtime.AddSystem(engine::FramePhase::FrameStart, order::UiEvents + 10,
+                                         [this](float) { FrameStart(); }));
+    systems_.push_back(runtime.AddSystem(engine::FramePhase::AfterUpdate, order::Particles + 10,
+                                         [this](float) { AfterUpdate(); }));
+    systems_.push_back(runtime.AddSystem(engine::FramePhase::AfterLateUpdate,
+                                         order::CameraRig + 10, [this](float) { Draw(); }));
 }
 
 GameSession::~GameSession() {

@@ -40,6 +40,7 @@ enum class FramePhase {
 namespace SystemOrder {
 inline constexpr int Input = 100;          // FrameStart: keys, pointer and touches for the frame
 inline constexpr int PointerEvents = 150;  // FrameStart: pointer hooks, on the frame's input
+inline constexpr int UiEvents = 160;       // FrameStart: presses on the overlay's elements
 inline constexpr int Audio = 200;          // FrameStart: mix the frame, then advance the clocks
 inline constexpr int Physics = 300;        // PhysicsSimulation: simulate, then contacts
 inline constexpr int Tweens = 400;         // AfterUpdate

@@ -10,9 +10,10 @@ namespace engine {
 
 UiEventSystem::UiEventSystem(Runtime& runtime)
     : runtime_(runtime),
-      // The input module registers its sample first, so this system sees the frame's input.
+      // After the input sample (by its order), so this system sees the frame's input.
       systemId_((runtime.Module<InputModule>(),
-                 runtime.AddSystem(FramePhase::FrameStart, [this](float) { ProcessPointer(); }))) {}
+                 runtime.AddSystem(FramePhase::FrameStart, SystemOrder::UiEvents,
+                                   [this](float) { ProcessPointer(); }))) {}
 
 UiEventSystem::~UiEventSystem() {
     runtime_.RemoveSystem(systemId_);

@@ -53,7 +53,7 @@ void RagdollAutopilot::Collapse() {
 
 void RegisterRagdollAutopilot(engine::ComponentRegistry& registry) {
     registry.Add<RagdollAutopilot>("RagdollAutopilot")
-        .Field("target", &RagdollAutopilot::target)
+        .Field("target", &RagdollAutopilot::target, "where the walker on this object is steered")
         .Requires<RagdollWalker>();
 }
 

@@ -197,23 +197,31 @@ void RegisterRagdollWalker(engine::ComponentRegistry& registry) {
     registry.AddEnum<W::Axis>("RagdollWalker.Axis",
                               {{"X", W::Axis::X}, {"Y", W::Axis::Y}, {"Z", W::Axis::Z}});
     registry.Add<W, AnimationToRagdoll>("RagdollWalker")
-        .Field("leftHip", &W::leftHip)
+        .Field("leftHip", &W::leftHip, "the left thigh's body, raised in turn with the right")
         .Required()
-        .Field("leftFoot", &W::leftFoot)
+        .Field("leftFoot", &W::leftFoot,
+               "the left foot's body, which the pelvis is pulled over when it leads")
         .Required()
-        .Field("rightHip", &W::rightHip)
+        .Field("rightHip", &W::rightHip, "the right thigh's body, raised in turn with the left")
         .Required()
-        .Field("rightFoot", &W::rightFoot)
+        .Field("rightFoot", &W::rightFoot,
+               "the right foot's body, which the pelvis is pulled over when it leads")
         .Required()
-        .Field("debugAutoWalking", &W::debugAutoWalking)
-        .Field("raisingDuration", &W::raisingDuration)
-        .Field("raisingInterval", &W::raisingInterval)
-        .Field("turnAngularSpeed", &W::turnAngularSpeed)
-        .Field("raisingAngularSpeed", &W::raisingAngularSpeed)
-        .Field("lerpSecondForMatchingPelvisToFoot", &W::lerpSecondForMatchingPelvisToFoot)
-        .Field("pelvisForward", &W::pelvisForward)
-        .Field("pelvisRight", &W::pelvisRight)
-        .Field("thighRaisingAxis", &W::thighRaisingAxis);
+        .Field("debugAutoWalking", &W::debugAutoWalking,
+               "start stepping whenever the body becomes a ragdoll")
+        .Field("raisingDuration", &W::raisingDuration, "seconds a thigh stays raised per step")
+        .Field("raisingInterval", &W::raisingInterval,
+               "seconds of rest between two raises (also the longest delay before the first)")
+        .Field("turnAngularSpeed", &W::turnAngularSpeed,
+               "degrees per second the walker turns when steered")
+        .Field("raisingAngularSpeed", &W::raisingAngularSpeed,
+               "degrees per second a thigh swings up toward its limit")
+        .Field("lerpSecondForMatchingPelvisToFoot", &W::lerpSecondForMatchingPelvisToFoot,
+               "time constant of the pelvis's pull over the leading foot (0: one step)")
+        .Field("pelvisForward", &W::pelvisForward, "the pelvis's forward direction in its own axes")
+        .Field("pelvisRight", &W::pelvisRight, "the pelvis's right direction in its own axes")
+        .Field("thighRaisingAxis", &W::thighRaisingAxis,
+               "the thigh's own axis a raise turns about");
 }
 
 }  // namespace game

@@ -36,7 +36,8 @@ void TorqueTest::FixedUpdate() {
 
 void RegisterTorqueTest(engine::ComponentRegistry& registry) {
     registry.Add<TorqueTest>("TorqueTest")
-        .Field("torquePower", &TorqueTest::torquePower)
+        .Field("torquePower", &TorqueTest::torquePower,
+               "torque per second of physics step while a key is held")
         .Requires<engine::Rigidbody>();
 }
 
