@@ -60,8 +60,10 @@ void AutoplayPilot::Apply(double time) {
     if (!runner) {
         return;
     }
+    // By layer number: a mask from names builds a list each frame.
+    const int road = engine::Physics::NameToLayer("Road");
     const std::optional<float> offset =
-        OffsetToRoadCentre(*runner->transform(), engine::LayerMask::GetMask("Road"));
+        OffsetToRoadCentre(*runner->transform(), road >= 0 ? 1 << road : 0);
     if (!offset || std::abs(*offset) < 0.05f) {
         return;
     }

@@ -20,6 +20,9 @@ void Transform::MarkChanged() {
     }
     worldDirty_ = true;
     hasChanged_ = true;
+    if (watcher_) {
+        watcher_->TransformChanged();
+    }
     for (Transform* child : children_) {
         child->MarkChanged();
     }

@@ -11,6 +11,20 @@ namespace engine {
 
 enum class Space { Self, World };
 
+class Transform;
+
+// Hears of changes to one transform's world placement, so that a cache of placements (the
+// physics world's colliders) revisits only what moved. Told of the first change to the
+// transform or an ancestor after each read of its world matrix; later changes before the next
+// read may go untold. Called inside the change: it must not change transforms.
+class TransformWatcher {
+public:
+    virtual void TransformChanged() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 // Placement of a scene object: local position, rotation and scale under its parent, with world
 // conversions. Every scene object has exactly one; it cannot be disabled or removed alone.
 class Transform final : public Component {
@@ -81,6 +95,9 @@ public:
     // Grows with every change to any transform, so that caches of world placements (the physics
     // world) can tell at once whether anything moved since they last looked.
     static std::uint64_t changeCount() { return changeCount_; }
+    // At most one watcher per transform; the watcher clears it before it goes.
+    TransformWatcher* watcher() const { return watcher_; }
+    void SetWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
 
 protected:
     bool CanBeDisabled() const override { return false; }
@@ -105,6 +122,7 @@ private:
     // here. Whatever cleans one of them (a world matrix computed, a changed flag reset) clears
     // it on the way up: a computed matrix first computes every dirty ancestor.
     mutable bool subtreeMarked_ = false;
+    TransformWatcher* watcher_ = nullptr;
     static inline std::uint64_t changeCount_ = 0;
 };
 

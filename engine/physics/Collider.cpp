@@ -32,7 +32,7 @@ Collider::~Collider() {
     // Removed without its hooks (added while its object was being destroyed).
     if (state_) {
         if (physics_detail::World* world = physics_detail::CurrentWorld()) {
-            world->RemoveCollider(*this);
+            world->RemoveCollider(*this, false);
         }
     }
 }

@@ -13,7 +13,7 @@ using physics_detail::ToBt;
 Rigidbody::~Rigidbody() {
     if (state_) {
         if (physics_detail::World* world = physics_detail::CurrentWorld()) {
-            world->RemoveBody(*this);
+            world->RemoveBody(*this, false);
         }
     }
 }

@@ -74,7 +74,7 @@ void World::AddBody(Rigidbody& rigidbody) {
     jointsDirty_ = true;
 }
 
-void World::RemoveBody(Rigidbody& rigidbody) {
+void World::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
     BodyState* state = rigidbody.state_;
     if (!state) {
         return;
@@ -93,7 +93,9 @@ void World::RemoveBody(Rigidbody& rigidbody) {
         ColliderState* child = collider->state_;
         contacts_.EndPairsOf(collider);
         if (child->object) {
-            RemoveFollower(*child);
+            // A trigger on another object keeps its transform when the body's object goes.
+            RemoveFollower(*child,
+                           transformAlive || collider->gameObject() != rigidbody.gameObject());
         }
         collider->state_ = nullptr;
         delete child;

@@ -44,7 +44,13 @@ void World::AddCollider(Collider& collider) {
     AddFollower(*state);
 }
 
-void World::RemoveCollider(Collider& collider) {
+void ColliderState::TransformChanged() {
+    for (ColliderState* state = this; state != nullptr; state = state->nextOnTransform) {
+        state->world->MarkDirty(*state);
+    }
+}
+
+void World::RemoveCollider(Collider& collider, bool transformAlive) {
     ColliderState* state = collider.state_;
     if (!state) {
         return;
@@ -52,7 +58,7 @@ void World::RemoveCollider(Collider& collider) {
     collider.state_ = nullptr;
     contacts_.EndPairsOf(&collider);
     if (state->object) {
-        RemoveFollower(*state);
+        RemoveFollower(*state, transformAlive);
         if (state->body) {
             std::erase(state->body->triggers, state);
         }
@@ -105,12 +111,21 @@ void World::AddFollower(ColliderState& state) {
     state.object = std::move(object);
     state.followSlot = followers_.size();
     followers_.push_back(&state);
+    Transform& transform = *state.collider->transform();
+    state.world = this;
+    state.nextOnTransform = static_cast<ColliderState*>(transform.watcher());
+    transform.SetWatcher(&state);
+    // Placing reads the world matrix, which arms the watcher.
     PlaceStandalone(state);
 }
 
-void World::RemoveFollower(ColliderState& state) {
+void World::RemoveFollower(ColliderState& state, bool transformAlive) {
     if (state.object->getBroadphaseHandle()) {
         dynamics_->removeCollisionObject(state.object.get());
+    }
+    ClearDirty(state);
+    if (transformAlive) {
+        Unwatch(state);
     }
     ColliderState* last = followers_.back();
     followers_[state.followSlot] = last;
@@ -118,7 +133,43 @@ void World::RemoveFollower(ColliderState& state) {
     followers_.pop_back();
 }
 
+void World::Unwatch(ColliderState& state) {
+    Transform& transform = *state.collider->transform();
+    if (transform.watcher() == &state) {
+        transform.SetWatcher(state.nextOnTransform);
+    } else {
+        auto* at = static_cast<ColliderState*>(transform.watcher());
+        while (at != nullptr && at->nextOnTransform != &state) {
+            at = at->nextOnTransform;
+        }
+        if (at != nullptr) {
+            at->nextOnTransform = state.nextOnTransform;
+        }
+    }
+    state.nextOnTransform = nullptr;
+    state.world = nullptr;
+}
+
+void World::MarkDirty(ColliderState& state) {
+    if (state.dirtySlot == ColliderState::kNotDirty) {
+        state.dirtySlot = dirty_.size();
+        dirty_.push_back(&state);
+    }
+}
+
+void World::ClearDirty(ColliderState& state) {
+    if (state.dirtySlot == ColliderState::kNotDirty) {
+        return;
+    }
+    ColliderState* last = dirty_.back();
+    dirty_[state.dirtySlot] = last;
+    last->dirtySlot = state.dirtySlot;
+    dirty_.pop_back();
+    state.dirtySlot = ColliderState::kNotDirty;
+}
+
 void World::PlaceStandalone(ColliderState& state) {
+    ++placementCount;
     btCollisionObject* object = state.object.get();
     if (state.kind == ProxyKind::Controller && state.shape && object->getBroadphaseHandle() &&
         glm::abs(state.collider->transform()->lossyScale()) == state.scale) {
@@ -178,11 +229,15 @@ void World::PlaceController(ColliderState& state) {
 }
 
 void World::SyncColliders() {
-    for (ColliderState* state : followers_) {
+    // Placing only reads transforms, so nothing joins the list while it drains. Every entry reads
+    // its world matrix, which arms its watcher again.
+    for (ColliderState* state : dirty_) {
+        state->dirtySlot = ColliderState::kNotDirty;
         if (state->collider->transform()->localToWorldMatrix() != state->placed) {
             PlaceStandalone(*state);
         }
     }
+    dirty_.clear();
 }
 
 void World::ControllerMoved(CharacterController& controller, std::uint64_t changeCountBefore) {
@@ -190,6 +245,7 @@ void World::ControllerMoved(CharacterController& controller, std::uint64_t chang
     if (!state || !state->object) {
         return;
     }
+    ClearDirty(*state);
     PlaceStandalone(*state);
     // Only the controller moved: the world is still in sync unless children moved with it.
     if (changeCountBefore == syncedChangeCount_ && controller.transform()->childCount() == 0) {

@@ -3,6 +3,7 @@
 // Internal to engine/physics: the world's record of each collider and rigidbody, which the
 // Bullet collision objects point back at.
 
+#include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -35,9 +36,17 @@ struct Proxy {
 };
 
 struct BodyState;
+class World;
 
-struct ColliderState : Proxy {
+// A collider with its own object watches its transform (the only watchers of transforms are
+// these); several on one transform form a chain from the one the transform points at.
+struct ColliderState final : Proxy, TransformWatcher {
+    static constexpr std::size_t kNotDirty = ~std::size_t{0};
     explicit ColliderState(ProxyKind kind) : Proxy(kind) {}
+    ColliderState(const ColliderState&) = delete;
+    ColliderState& operator=(const ColliderState&) = delete;
+    // Puts this collider and the others on its transform on the world's list to re-place.
+    void TransformChanged() override;
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<CookedMesh> mesh;
@@ -59,6 +68,11 @@ struct ColliderState : Proxy {
     int layer = 0;
     // Index in the world's list of colliders with their own object.
     std::size_t followSlot = 0;
+    // Set while it watches its transform.
+    World* world = nullptr;
+    ColliderState* nextOnTransform = nullptr;
+    // Index in the world's list of colliders whose transform changed since they were placed.
+    std::size_t dirtySlot = kNotDirty;
 };
 
 struct BodyState : Proxy {

@@ -85,6 +85,7 @@ World::~World() {
         delete joint;
     }
     for (ColliderState* state : followers_) {
+        state->collider->transform()->SetWatcher(nullptr);
         dynamics_->removeCollisionObject(state->object.get());
         state->collider->state_ = nullptr;
         delete state;
@@ -151,10 +152,10 @@ void World::RefilterPairs() {
 }
 
 void World::Sync() {
+    SyncColliders();
     if (Transform::changeCount() == syncedChangeCount_) {
         return;
     }
-    SyncColliders();
     SyncBodies();
     syncedChangeCount_ = Transform::changeCount();
 }

@@ -57,10 +57,12 @@ public:
 
     // Registration, from the components' hooks and setters.
     void AddCollider(Collider& collider);
-    void RemoveCollider(Collider& collider);
+    // `transformAlive` is false when the collider goes with its object, after its transform.
+    void RemoveCollider(Collider& collider, bool transformAlive = true);
     void RebuildCollider(Collider& collider);
     void AddBody(Rigidbody& rigidbody);
-    void RemoveBody(Rigidbody& rigidbody);
+    // `transformAlive` as for RemoveCollider.
+    void RemoveBody(Rigidbody& rigidbody, bool transformAlive = true);
     // Takes the body out of the world and back in, for changes Bullet only reads on entry.
     void ReinsertBody(Rigidbody& rigidbody);
     void SetBodyPose(Rigidbody& rigidbody, const Vec3& position, const Quat& rotation);
@@ -91,16 +93,22 @@ public:
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     Obstacles& scratch() { return scratch_; }
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
+    // Times a collider's own object was placed: on entry, rebuild, Sync or a controller's move.
+    std::uint64_t placementCount = 0;
+    // From a collider's transform watcher.
+    void MarkDirty(ColliderState& state);
 
 private:
     // Colliders.cpp
     void AddFollower(ColliderState& state);
-    void RemoveFollower(ColliderState& state);
+    void RemoveFollower(ColliderState& state, bool transformAlive);
+    void Unwatch(ColliderState& state);
+    void ClearDirty(ColliderState& state);
     // Puts a collider's own object where its transform is, rebuilding the shape when the scale
     // changed.
     void PlaceStandalone(ColliderState& state);
     void PlaceController(ColliderState& state);
-    // Re-places every collider whose transform moved since it was placed.
+    // Re-places the colliders whose transform changed since they were placed.
     void SyncColliders();
 
     // Bodies.cpp
@@ -129,11 +137,13 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     MeshCache meshes_;
     ContactTracker contacts_;
-    // Transform::changeCount() when the world last matched the transforms.
+    // Transform::changeCount() when the world's bodies last matched the transforms.
     std::uint64_t syncedChangeCount_ = ~std::uint64_t{0};
 
     // Colliders with their own object, each knowing its slot.
     std::vector<ColliderState*> followers_;
+    // Those of them whose transform changed since they were placed, each knowing its slot.
+    std::vector<ColliderState*> dirty_;
 
     std::vector<BodyState*> bodies_;
     struct WriteOrder {

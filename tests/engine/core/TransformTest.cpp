@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using engine::GameObject;
 using engine::Quat;
 using engine::Transform;
@@ -171,6 +174,66 @@ TEST(TransformTest, RepeatedWritesStillReachEveryDescendant) {
     write();
     SCOPED_TRACE("a child added under a marked subtree");
     ExpectNear(late->position(), {x, 0, 1});
+}
+
+// A watcher's promise: after every read of the watched world matrix, the next change to the
+// transform or an ancestor is heard, however the marks of the tree were left.
+TEST(TransformTest, WatcherHearsTheFirstChangeAfterEachRead) {
+    struct Counter : engine::TransformWatcher {
+        int told = 0;
+        void TransformChanged() override { ++told; }
+    };
+    TestContext context;
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* middle = GameObject::Create("middle", root)->transform();
+    Transform* leaf = GameObject::Create("leaf", middle)->transform();
+    Transform* other = GameObject::Create("other")->transform();
+    Counter counter;
+    leaf->SetWatcher(&counter);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"root moved",
+         [&] {
+             root->SetPosition({1, 0, 0});
+         }},
+        {"root moved twice",
+         [&] {
+             root->SetPosition({2, 0, 0});
+             root->SetPosition({3, 0, 0});
+         }},
+        {"middle read, root moved",
+         [&] {
+             root->SetPosition({4, 0, 0});
+             (void)middle->localToWorldMatrix();
+             root->SetPosition({5, 0, 0});
+         }},
+        {"leaf flag reset, root moved",
+         [&] {
+             leaf->SetHasChanged(false);
+             root->SetPosition({6, 0, 0});
+         }},
+        {"leaf turned",
+         [&] {
+             leaf->SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"leaf scaled", [&] { leaf->SetLocalScale(Vec3(2.0f)); }},
+        {"leaf reparented", [&] { leaf->SetParent(other); }},
+        {"new parent moved",
+         [&] {
+             other->SetPosition({0, 1, 0});
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        (void)leaf->localToWorldMatrix();
+        const int before = counter.told;
+        change();
+        EXPECT_GT(counter.told, before);
+    }
+    (void)leaf->localToWorldMatrix();
+    const int before = counter.told;
+    middle->SetPosition({9, 9, 9});
+    EXPECT_EQ(counter.told, before) << "the old parent is no ancestor any more";
+    leaf->SetWatcher(nullptr);
 }
 
 TEST(LookupTest, ChildrenParentsAndSceneSearchSkipInactiveObjectsUnlessAsked) {

@@ -1,0 +1,151 @@
+// A crowd of followers keeping formation behind a leader, stepped by the frame loop: the cost of
+// one follower's physics step as the crowd grows, and the heap allocations of a steady frame.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "game/zombie/FollowerCharacterController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Every heap allocation of the program, whether through operator new or straight from malloc
+// (Bullet's allocator calls malloc).
+namespace {
+std::atomic<std::uint64_t> gMallocs{0};
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+void __libc_free(void* pointer);
+
+void* malloc(std::size_t size) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* pointer, std::size_t size) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(pointer, size);
+}
+void free(void* pointer) {
+    __libc_free(pointer);
+}
+}
+
+namespace {
+
+using engine::Vec3;
+
+constexpr float kStep = 0.02f;
+constexpr float kLeaderSpeed = 4.0f;
+constexpr float kCell = 2.0f;
+constexpr int kRoadCells = 5;
+constexpr float kRoadLength = 1400.0f;
+constexpr int kColumns = 8;
+constexpr float kColumnSpacing = 1.0f;
+constexpr float kRowSpacing = 0.8f;
+// Far enough up the road that 3000 followers in formation stand on it.
+constexpr float kLeaderStart = 260.0f;
+
+// A road of 2 x 2 cells with 2 m walls along both edges, one mesh as the stages build them.
+engine::Mesh* MakeWalledRoad() {
+    auto* mesh = engine::DataAssets::Create<engine::Mesh>();
+    std::vector<Vec3> vertices;
+    std::vector<int> triangles;
+    auto quad = [&](const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+        const int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), {a, b, c, d});
+        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const float half = 0.5f * kCell * kRoadCells;
+    for (float z = 0.0f; z < kRoadLength; z += kCell) {
+        for (int cell = 0; cell < kRoadCells; ++cell) {
+            const float x = -half + kCell * static_cast<float>(cell);
+            quad({x, 0, z}, {x, 0, z + kCell}, {x + kCell, 0, z + kCell}, {x + kCell, 0, z});
+        }
+        quad({-half, 0, z}, {-half, 2, z}, {-half, 2, z + kCell}, {-half, 0, z + kCell});
+        quad({half, 0, z + kCell}, {half, 2, z + kCell}, {half, 2, z}, {half, 0, z});
+    }
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetTriangles(std::move(triangles));
+    return mesh;
+}
+
+// Slot of follower `index` behind the leader, in the leader's axes.
+Vec3 Slot(int index) {
+    const int column = index % kColumns;
+    const int row = index / kColumns + 1;
+    return {(static_cast<float>(column) - 0.5f * (kColumns - 1)) * kColumnSpacing, 0.0f,
+            -kRowSpacing * static_cast<float>(row)};
+}
+
+void MakeFollower(int index, engine::Transform& leader) {
+    engine::GameObject* object = engine::GameObject::Create("follower");
+    object->transform()->SetPosition(leader.position() + Slot(index) + Vec3(0.0f, 0.05f, 0.0f));
+    auto* controller = object->AddComponent<engine::CharacterController>();
+    controller->SetRadius(0.3f);
+    controller->SetHeight(1.8f);
+    controller->SetCenter({0, 0.9f, 0});
+    // Where a body would hang, turning with the follower.
+    engine::GameObject::Create("pivot", object->transform())
+        ->transform()
+        ->SetLocalPosition({0, 0.9f, 0});
+    auto* follower = object->AddComponent<game::FollowerCharacterController>();
+    follower->speed = kLeaderSpeed;
+    follower->SetBoostSpeed(2.0f);
+    follower->followTarget = &leader;
+    follower->followTargetOffset = Slot(index);
+}
+
+// Counters: seconds per follower per physics step (shown inverted, so "1u" reads as one
+// microsecond) and heap allocations per frame.
+void BM_FollowerCrowdStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Runtime runtime;
+    engine::GameObject::Create("road")->AddComponent<engine::MeshCollider>()->SetSharedMesh(
+        MakeWalledRoad());
+    engine::GameObject* leader = engine::GameObject::Create("leader");
+    leader->transform()->SetPosition({0.0f, 0.0f, kLeaderStart});
+    for (int i = 0; i < count; ++i) {
+        MakeFollower(i, *leader->transform());
+    }
+    auto frame = [&] {
+        leader->transform()->Translate({0.0f, 0.0f, kLeaderSpeed * kStep}, engine::Space::World);
+        runtime.Frame(kStep);
+    };
+    // Land, start walking and let every scratch list reach its size.
+    for (int i = 0; i < 50; ++i) {
+        frame();
+    }
+    const std::uint64_t mallocsBefore = gMallocs.load();
+    for (auto _ : state) {
+        frame();
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["per_follower_step"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gMallocs.load() - mallocsBefore) / frames;
+}
+
+// Frames per size chosen so that the leader stays on the road and each size runs about as long.
+BENCHMARK(BM_FollowerCrowdStep)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerCrowdStep)->Arg(300)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerCrowdStep)->Arg(1000)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerCrowdStep)->Arg(3000)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace
