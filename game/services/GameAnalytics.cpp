@@ -4,6 +4,7 @@
 #include "engine/sdk/AnalyticsSdk.h"
 #include "game/core/EventNames.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -64,10 +65,10 @@ void GameAnalytics::EndStage(const char* event) {
         return;
     }
     _stagePlaying = false;
+    // To the millisecond: the game clock's float steps add digits that mean nothing.
+    const double seconds = std::round((engine::Time::timeAsDouble() - _stageStartTime) * 1000.0);
     engine::AnalyticsSdk::Current().LogEvent(
-        event, {{"stage", _stage},
-                {"seconds", engine::Time::timeAsDouble() - _stageStartTime},
-                {"coins", _stageCoins}});
+        event, {{"stage", _stage}, {"seconds", seconds / 1000.0}, {"coins", _stageCoins}});
 }
 
 void GameAnalytics::OnCoinChanged(int current, int previous) {
