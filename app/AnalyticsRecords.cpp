@@ -1,7 +1,7 @@
 #include "app/AnalyticsRecords.h"
 
-#include "engine/store/DataFolder.h"
 #include "engine/sdk/JsonLinesAnalytics.h"
+#include "engine/store/DataFolder.h"
 
 namespace app {
 

@@ -68,8 +68,9 @@ void JsonLinesAnalytics::LogEvent(std::string_view name, const AnalyticsParamete
     event["time"] = UtcNow();
     event["session"] = session_;
     event["event"] = std::string(name);
-    for (const auto& [key, value] : parameters) {
-        std::visit([&event, &key](const auto& shown) { event.emplace(key, shown); }, value);
+    for (const auto& parameter : parameters) {
+        std::visit([&](const auto& shown) { event.emplace(parameter.first, shown); },
+                   parameter.second);
     }
     // Text that is not UTF-8 (a stage file's odd name) is written with replacement characters
     // rather than thrown.

@@ -3,9 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/sdk/JsonLinesAnalytics.h"
 #include "engine/store/DataFolder.h"
 #include "engine/store/PersistentStore.h"
-#include "engine/sdk/JsonLinesAnalytics.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
