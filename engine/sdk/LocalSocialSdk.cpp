@@ -8,12 +8,16 @@
 namespace engine {
 namespace {
 
+// Platform callbacks arrive at the start of a frame, after its input and sound.
+constexpr int kSdkCallbacksOrder = SystemOrder::Audio + 50;
+
 // The local SDK's state in one runtime.
 class LocalSocialSession : public RuntimeModule {
 public:
     explicit LocalSocialSession(Runtime& runtime)
         : runtime_(runtime),
-          systemId_(runtime.AddSystem(FramePhase::FrameStart, [this](float) { FrameStart(); })) {}
+          systemId_(runtime.AddSystem(FramePhase::FrameStart, kSdkCallbacksOrder,
+                                      [this](float) { FrameStart(); })) {}
     ~LocalSocialSession() override { runtime_.RemoveSystem(systemId_); }
     LocalSocialSession(const LocalSocialSession&) = delete;
     LocalSocialSession& operator=(const LocalSocialSession&) = delete;
