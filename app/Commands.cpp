@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include "app/AnalyticsRecords.h"
 #include "app/DataFolderClaim.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
@@ -22,7 +23,7 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
-    // A designer's run must not spend or earn the player's saved coins.
+    // A designer's run must not spend or earn the player's saved coins, nor count as a play.
     std::unique_ptr<engine::DataFolderLock> claim;
     if (keepCoins) {
         std::string error;
@@ -33,6 +34,7 @@ int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
     } else {
         engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
     }
+    RecordAnalyticsInDataFolder(keepCoins);
     SimulationOptions options;
     if (!arguments.timeline.empty()) {
         options.timeline = arguments.timeline;

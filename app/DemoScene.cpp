@@ -1,5 +1,6 @@
 #include "app/DemoScene.h"
 
+#include "app/AnalyticsRecords.h"
 #include "app/DataFolderClaim.h"
 
 #include "engine/anim/Animator.h"
@@ -15,6 +16,8 @@
 #include "game/core/EventManager.h"
 #include "game/core/EventNames.h"
 #include "game/runner/RunCharacterAnimationController.h"
+#include "game/services/GameAnalytics.h"
+#include "game/services/RuntimeInitializer.h"
 
 namespace app {
 namespace {
@@ -122,6 +125,7 @@ int RunDemo(const std::filesystem::path& dataFolder) {
         Log::Error("demo: " + claimError);
         return 1;
     }
+    RecordAnalyticsInDataFolder(true);
     const int coinsBefore = [] {
         engine::Runtime runtime;
         return game::CoinManager::Instance()->CurrentCoin();
@@ -129,6 +133,8 @@ int RunDemo(const std::filesystem::path& dataFolder) {
     bool finished = false;
     {
         engine::Runtime runtime;
+        game::RuntimeInitializer::InitializeBeforeSceneLoad();
+        game::GameAnalytics::Instance()->StageStarted("demo");
         Log::Format("demo: coins restored from the store: {0}", coinsBefore);
         Log::Format("demo: runner power {0}",
                     game::CharacterPowerManager::Instance()->CurrentPower());

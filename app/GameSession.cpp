@@ -8,12 +8,29 @@
 #include "game/GameComponents.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
+#include "game/services/GameAnalytics.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace app {
+namespace {
+
+// "first-run" for "content/stages/first-run.stage.json".
+std::string StageName(const std::filesystem::path& stage) {
+    std::string name = stage.filename().string();
+    for (std::string_view suffix : {".json", ".stage"}) {
+        if (name.ends_with(suffix)) {
+            name.resize(name.size() - suffix.size());
+        }
+    }
+    return name;
+}
+
+}  // namespace
 
 GameSession::GameSession(StageList list, std::filesystem::path first, Builder build,
                          std::optional<std::pair<int, int>> screen)
@@ -71,6 +88,7 @@ bool GameSession::Build(std::filesystem::path stage, int index, std::string& err
         index >= 0 ? list_.stages()[static_cast<std::size_t>(index)].clearDelay : 1.0f;
     flow_ = std::make_unique<StageFlow>(clearDelay);
     hud_.StageBegan(stageNumber());
+    game::GameAnalytics::Instance()->StageStarted(StageName(stage_));
     return true;
 }
 

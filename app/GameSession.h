@@ -19,8 +19,9 @@ namespace app {
 // start of the next frame, before anything else of that frame runs: a retry builds the stage
 // again, a clear builds the next one (the first after the last, or after a stage outside the
 // list). Each build replaces the active scene; the services and the runtime's modules carry
-// over, so the coin count and the power run on across stages and retries. Every frame it updates
-// the stage's flow and draws the HUD and the screen shown.
+// over, so the coin count and the power run on across stages and retries. Each build is reported
+// to the game's analytics as a stage start, under the file's name without ".stage.json". Every
+// frame it updates the stage's flow and draws the HUD and the screen shown.
 //
 // Registers frame systems in the runtime that exists when it is made; destroy it before the
 // runtime.

@@ -1,5 +1,6 @@
 #include "app/Play.h"
 
+#include "app/AnalyticsRecords.h"
 #include "app/Commands.h"
 #include "app/DataFolderClaim.h"
 #include "app/FramePacer.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/device/sdl/SdlDevice.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputRecorder.h"
 #include "engine/input/InputTimeline.h"
@@ -26,6 +28,7 @@
 #include "engine/render/gl/GlWindow.h"
 #include "engine/store/ContentFolder.h"
 #include "game/core/EventManager.h"
+#include "game/services/RuntimeInitializer.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,6 +91,7 @@ public:
         session_.reset();
         runtime_.reset();
         game::EventManager::OnAnyTrigger().RemoveListener(busObserver_);
+        engine::DeviceInfo::Install(nullptr);
     }
 
     WindowGame(const WindowGame&) = delete;
@@ -97,6 +101,7 @@ public:
     bool Start(std::string& error) {
         engine::Random::InitState(kSeed);
         runtime_ = std::make_unique<engine::Runtime>();
+        game::RuntimeInitializer::InitializeBeforeSceneLoad();
         session_ = std::make_unique<GameSession>(plan_.list, plan_.first, plan_.build, screen_);
         if (!session_->Begin(error)) {
             session_.reset();
@@ -110,6 +115,9 @@ public:
         window_ = engine::gl::GlWindow::Open("Runner", error);
         if (window_) {
             renderer_ = engine::gl::GlRenderer::Create(window_->context(), error);
+        }
+        if (renderer_) {
+            engine::DeviceInfo::Install(std::make_unique<engine::SdlDevice>());
         }
         return renderer_ != nullptr;
     }
@@ -283,6 +291,7 @@ int RunPlay(const PlayArguments& arguments, bool keepCoins) {
         }
         timeline = std::move(loaded.timeline);
     }
+    RecordAnalyticsInDataFolder(true);
     auto game = std::make_unique<WindowGame>(arguments, std::move(*plan), screen);
     if (!game->Start(error)) {
         return Fail(error);

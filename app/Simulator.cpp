@@ -17,6 +17,7 @@
 #include "game/core/CoinManager.h"
 #include "game/core/EventManager.h"
 #include "game/runner/RunCharacterAnimationController.h"
+#include "game/services/RuntimeInitializer.h"
 #include "game/zombie/FollowerCharacterController.h"
 
 #include <fmt/format.h>
@@ -139,6 +140,7 @@ std::optional<SimulationSummary> Simulate(const SimulationOptions& options, cons
     {
         engine::Random::InitState(options.seed);
         engine::Runtime runtime;
+        game::RuntimeInitializer::InitializeBeforeSceneLoad();
         GameSession session(plan.list, plan.first, plan.build, screen);
         ok = session.Begin(error);
         if (ok) {

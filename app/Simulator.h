@@ -84,11 +84,12 @@ struct SessionPlan {
 std::optional<SessionPlan> PlanForStage(const std::filesystem::path& stage, std::string& error);
 
 // Runs a game session headless (GameSession: the stage's screens, HUD and the stages after it)
-// at a fixed frame time (or the frame times a recorded timeline carries), driven by the
-// timeline, until the time is up, the named bus event was published or a recorded timeline's
-// frames are used up (a replay ends where the recording did). Writes the trace when `trace` is
-// given. Returns nothing and sets `error` when a stage or the timeline cannot be read or a watch
-// names an unknown component or key.
+// in a fresh runtime whose start-up hook runs before the first stage is built, at a fixed frame
+// time (or the frame times a recorded timeline carries), driven by the timeline, until the time
+// is up, the named bus event was published or a recorded timeline's frames are used up (a replay
+// ends where the recording did). Writes the trace when `trace` is given. Returns nothing and sets
+// `error` when a stage or the timeline cannot be read or a watch names an unknown component or
+// key.
 std::optional<SimulationSummary> Simulate(const SimulationOptions& options, const SessionPlan& plan,
                                           std::ostream* trace, std::string& error);
 // The same for one stage built in code, played on its own (a retry or a clear builds it again).

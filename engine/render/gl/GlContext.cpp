@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlContext.h"
 
+#include "engine/device/DeviceInfo.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -76,11 +78,15 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
         error = "the driver gives OpenGL " + context->Describe() + ", 3.3 is needed";
         return nullptr;
     }
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    DeviceInfo::ReportMaxTextureSize(maxTextureSize);
     return context;
 }
 
 GlContext::~GlContext() {
     if (handles_) {
+        DeviceInfo::ReportMaxTextureSize(0);
         SDL_GL_DeleteContext(handles_->context);
         SDL_DestroyWindow(handles_->window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -13,7 +13,8 @@ bool DisplayNamed();
 
 // An OpenGL 3.3 core context on an SDL window, current on the calling thread for its lifetime.
 // By default the window is hidden and, with no display, on SDL's offscreen driver (EGL), so it
-// also works headless. One context at a time.
+// also works headless. One context at a time. While it lives, DeviceInfo reports its largest
+// texture side.
 class GlContext {
 public:
     struct WindowOptions {
