@@ -95,8 +95,9 @@ TEST_F(StartUpTest, APlayedStageFileIsRecordedUnderItsNameFromStartToClear) {
     options.seconds = 40.0;
     options.untilEvent = "EventName_OnFinished";
     std::string error;
-    const auto summary = app::Simulate(
-        options, app::StageFileBuilder(ShippedStage("first-run.stage.json")), nullptr, error);
+    const auto plan = app::PlanForStage(ShippedStage("first-run.stage.json"), error);
+    ASSERT_TRUE(plan) << error;
+    const auto summary = app::Simulate(options, *plan, nullptr, error);
     ASSERT_TRUE(summary) << error;
     ASSERT_TRUE(summary->stoppedByEvent);
 
