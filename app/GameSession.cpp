@@ -48,8 +48,8 @@ GameSession::GameSession(StageList list, std::filesystem::path first, Builder bu
                                          [this](float) { FrameStart(); }));
     systems_.push_back(runtime.AddSystem(engine::FramePhase::AfterUpdate, order::Particles + 10,
                                          [this](float) { AfterUpdate(); }));
-    systems_.push_back(runtime.AddSystem(engine::FramePhase::AfterLateUpdate,
-                                         order::CameraRig + 10, [this](float) { Draw(); }));
+    systems_.push_back(runtime.AddSystem(engine::FramePhase::AfterLateUpdate, order::CameraRig + 10,
+                                         [this](float) { Draw(); }));
 }
 
 GameSession::~GameSession() {
