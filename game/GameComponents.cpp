@@ -34,6 +34,9 @@
 #include "game/zombie/MaterialColorChanger.h"
 #include "game/zombie/TurnAndWave.h"
 #include "game/zombie/VCamTarget1.h"
+#include "game/zombie/Weapon.h"
+#include "game/zombie/ZombieFollowerGenerator.h"
+#include "game/zombie/ZombiePlayerController.h"
 
 namespace game {
 
@@ -52,6 +55,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterAutoRotationWithAudio(r);
         RegisterAutoTiling(r);
         RegisterFollowerCharacterController(r);
+        RegisterZombieFollowerGenerator(r);
+        RegisterZombiePlayerController(r);
+        RegisterWeapon(r);
         RegisterAnimationToRagdoll(r);
         RegisterStageItem(r);
         RegisterRagdollWalker(r);

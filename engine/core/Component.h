@@ -73,6 +73,8 @@ public:
     virtual void OnTriggerStay(Collider* other) { (void)other; }
     virtual void OnTriggerExit(Collider* other) { (void)other; }
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
+    virtual void OnCollisionStay(const Collision& collision) { (void)collision; }
+    virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
     virtual void OnControllerColliderHit(const ControllerColliderHit& hit) { (void)hit; }
     // Settings check: a designer changed a field (stage reload or inspector).
     virtual void OnValidate() {}

@@ -28,6 +28,11 @@ class World;
 // every step of the overlap, the Enter step included. A collider that is disabled or destroyed
 // while it overlaps ends its pairs silently: no Exit is sent to either side, and enabling it
 // again inside the other shape sends Enter anew.
+//
+// Solid colliders report OnCollisionEnter/Stay/Exit to both objects when at least one side is a
+// simulated (non-kinematic) body, in the same order and under the same disable and destroy rules:
+// Enter once, Stay in every step in which the shapes touch (the Enter step included), Exit once
+// after the contact has been broken for more than 0.1 s (shorter breaks continue the contact).
 class Collider : public Component {
 public:
     enum class Shape { Box, Sphere, Capsule, Mesh, Controller };

@@ -30,9 +30,10 @@ struct ContactPoint {
     Collider* otherCollider = nullptr;
 };
 
-// A contact that began in the last physics step, as told to one of the two sides. Contacts that
-// break for less than 0.1 s count as continuing. Pointers are valid for the duration of the
-// callback.
+// A contact between two solid colliders in the last physics step, as told to one of the two
+// sides: begun (Enter), going on (Stay) or ended (Exit, which has no contact points and zero
+// velocity and impulse). Contacts that break for less than 0.1 s count as continuing. Pointers
+// are valid for the duration of the callback.
 struct Collision {
     Collider* collider = nullptr;    // the other side's collider
     Rigidbody* rigidbody = nullptr;  // the other side's rigidbody, or none

@@ -123,6 +123,8 @@ void ContactTracker::Compare() {
             events.push_back({ContactEventKind::TriggerExit, was.a, was.b, 0});
         } else if (was.missedSteps < kSolidGraceSteps && was.a && was.b) {
             touching.push_back({was.key, false, was.a, was.b, was.missedSteps + 1});
+        } else {
+            events.push_back({ContactEventKind::CollisionExit, was.a, was.b, 0});
         }
     };
     auto previous = touching_.begin();
@@ -140,8 +142,11 @@ void ContactTracker::Compare() {
                 events.push_back({ContactEventKind::TriggerEnter, pair.a, pair.b, index});
             }
             events.push_back({ContactEventKind::TriggerStay, pair.a, pair.b, index});
-        } else if (isNew) {
-            events.push_back({ContactEventKind::CollisionEnter, pair.a, pair.b, index});
+        } else {
+            if (isNew) {
+                events.push_back({ContactEventKind::CollisionEnter, pair.a, pair.b, index});
+            }
+            events.push_back({ContactEventKind::CollisionStay, pair.a, pair.b, index});
         }
         touching.push_back({pair.key, pair.trigger, pair.a, pair.b, 0});
     }
@@ -151,6 +156,30 @@ void ContactTracker::Compare() {
     // Made current before any hook runs: colliders that hooks disable or destroy end their
     // pairs in the new set.
     touching_.swap(touching);
+}
+
+const Collision& ContactTracker::Describe(const ContactEvent& event, int side, Collider* self,
+                                          Collider* other) {
+    Collision& collision = collision_;
+    collision.collider = other;
+    collision.rigidbody = other->attachedRigidbody();
+    collision.relativeVelocity = Vec3(0.0f);
+    collision.impulse = Vec3(0.0f);
+    collision.contacts.clear();
+    // An exit has no points: the pair touched in an earlier step.
+    if (event.kind == ContactEventKind::CollisionExit) {
+        return collision;
+    }
+    const PairNow& pair = pairsNow_[event.pair];
+    const float sign = side == 0 ? 1.0f : -1.0f;
+    collision.relativeVelocity = pair.relativeVelocity * sign;
+    collision.impulse = pair.impulse * sign;
+    for (std::size_t i = 0; i < pair.contactCount; ++i) {
+        const ContactPoint& point = contactsNow_[pair.firstContact + i];
+        collision.contacts.push_back(
+            {point.point, point.normal * sign, point.separation, self, other});
+    }
+    return collision;
 }
 
 void ContactTracker::Send() {
@@ -171,24 +200,18 @@ void ContactTracker::Send() {
                 case ContactEventKind::TriggerExit:
                     SendToSide(self, [other](Component* c) { c->OnTriggerExit(other); });
                     break;
-                case ContactEventKind::CollisionEnter: {
-                    const PairNow& pair = pairsNow_[event.pair];
-                    Collision& collision = collision_;
-                    collision.collider = other;
-                    collision.rigidbody = other->attachedRigidbody();
-                    const float sign = side == 0 ? 1.0f : -1.0f;
-                    collision.relativeVelocity = pair.relativeVelocity * sign;
-                    collision.impulse = pair.impulse * sign;
-                    collision.contacts.clear();
-                    for (std::size_t i = 0; i < pair.contactCount; ++i) {
-                        const ContactPoint& point = contactsNow_[pair.firstContact + i];
-                        collision.contacts.push_back(
-                            {point.point, point.normal * sign, point.separation, self, other});
-                    }
-                    SendToSide(self,
-                               [&collision](Component* c) { c->OnCollisionEnter(collision); });
+                case ContactEventKind::CollisionEnter:
+                    SendToSide(self, [&collision = Describe(event, side, self, other)](
+                                         Component* c) { c->OnCollisionEnter(collision); });
                     break;
-                }
+                case ContactEventKind::CollisionStay:
+                    SendToSide(self, [&collision = Describe(event, side, self, other)](
+                                         Component* c) { c->OnCollisionStay(collision); });
+                    break;
+                case ContactEventKind::CollisionExit:
+                    SendToSide(self, [&collision = Describe(event, side, self, other)](
+                                         Component* c) { c->OnCollisionExit(collision); });
+                    break;
             }
         }
     }

@@ -20,7 +20,8 @@ class Collider;
 
 namespace engine::physics_detail {
 
-// Turns each step's contact manifolds into OnTriggerEnter/Stay/Exit and OnCollisionEnter calls,
+// Turns each step's contact manifolds into OnTriggerEnter/Stay/Exit and OnCollisionEnter/Stay/Exit
+// calls,
 // pairs in ascending order of their colliders' instance ids. Its buffers are kept from step to
 // step, so that steps with contacts allocate nothing once warm.
 class ContactTracker {
@@ -67,12 +68,19 @@ private:
         Ref<Collider> b;
         int missedSteps;
     };
-    enum class ContactEventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+    enum class ContactEventKind {
+        TriggerEnter,
+        TriggerStay,
+        TriggerExit,
+        CollisionEnter,
+        CollisionStay,
+        CollisionExit
+    };
     struct ContactEvent {
         ContactEventKind kind;
         Ref<Collider> a;
         Ref<Collider> b;
-        std::size_t pair;  // into pairsNow_, for collision enters
+        std::size_t pair;  // into pairsNow_, for collision enters and stays
     };
 
     // Fills pairsNow_ and contactsNow_ from the manifolds.
@@ -81,6 +89,8 @@ private:
     void Compare();
     // Calls the hooks of events_ on both sides.
     void Send();
+    // The collision as `self`, the event's side `side` (0: a), sees it; held in collision_.
+    const Collision& Describe(const ContactEvent& event, int side, Collider* self, Collider* other);
 
     // Pairs touching after the last step, sorted by key.
     std::vector<Touching> touching_;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using engine::GameObject;
 using engine::Rigidbody;
 using engine::Vec3;
@@ -167,6 +171,113 @@ TEST(CollisionTest, LandingReportsEnterOnceToBothSides) {
     EXPECT_GT(seen.impulse.y, 0.0f);
     EXPECT_NEAR(groundRecorder->lastCollision.relativeVelocity.y, -seen.relativeVelocity.y, 1e-5f);
     EXPECT_EQ(groundRecorder->lastCollision.rigidbody, crate->GetComponent<Rigidbody>());
+}
+
+// A crate dropped onto a static floor, then lifted clear of it and held there.
+class SolidContactTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ground = AddBox("ground", {0, -0.5f, 0}, {10, 1, 10});
+        ground->gameObject()->AddComponent<ContactRecorder>(&journal, "ground");
+        GameObject* object = GameObject::Create("crate");
+        object->transform()->SetPosition({0, 0.7f, 0});
+        object->AddComponent<engine::BoxCollider>();
+        crate = object->AddComponent<Rigidbody>();
+        object->AddComponent<ContactRecorder>(&journal, "crate");
+    }
+
+    void Lift(float height) {
+        crate->SetUseGravity(false);
+        crate->SetVelocity(Vec3(0.0f));
+        crate->SetPosition({0, height, 0});
+    }
+    void Steps(int count) { context.Step(count, engine::Time::fixedDeltaTime()); }
+    int Count(const std::string& entry) const { return CountOf(journal, entry); }
+
+    TestContext context;
+    Journal journal;
+    engine::BoxCollider* ground = nullptr;
+    Rigidbody* crate = nullptr;
+};
+
+TEST_F(SolidContactTest, EnterOnceStayEveryTouchingStepExitOnceAfterTheBreak) {
+    Steps(30);
+    ASSERT_EQ(Count("ground.CollisionEnter:crate"), 1);
+    // From the landing on, every step: the stays are the steps since the enter, that step included.
+    const auto& entries = journal.entries();
+    const auto enter = std::find(entries.begin(), entries.end(), "ground.CollisionEnter:crate");
+    ASSERT_NE(enter, entries.end());
+    ASSERT_GE(entries.end() - enter, 4);
+    EXPECT_EQ(enter[1], "crate.CollisionEnter:ground");
+    EXPECT_EQ(enter[2], "ground.CollisionStay:crate");
+    EXPECT_EQ(enter[3], "crate.CollisionStay:ground");
+    const int touching = Count("ground.CollisionStay:crate");
+    EXPECT_GE(touching, 20);
+    EXPECT_EQ(Count("crate.CollisionStay:ground"), touching);
+    ContactRecorder* crateRecorder = crate->gameObject()->GetComponent<ContactRecorder>();
+    ASSERT_FALSE(crateRecorder->lastStay.contacts.empty());
+    EXPECT_GT(crateRecorder->lastStay.contacts[0].normal.y, 0.9f);
+    EXPECT_EQ(crateRecorder->lastStay.collider, ground);
+
+    Lift(5.0f);
+    journal.Clear();
+    // The break is forgiven for 0.1 s (5 steps): no stay (nothing touches), no exit yet.
+    Steps(5);
+    EXPECT_TRUE(journal.entries().empty());
+    Steps(1);
+    EXPECT_EQ(journal.entries(), (std::vector<std::string>{"ground.CollisionExit:crate",
+                                                           "crate.CollisionExit:ground"}));
+    EXPECT_TRUE(crateRecorder->lastExit.contacts.empty());
+    EXPECT_EQ(crateRecorder->lastExit.collider, ground);
+    EXPECT_EQ(crateRecorder->lastExit.rigidbody, nullptr);
+    Steps(20);
+    EXPECT_EQ(journal.entries().size(), 2u);
+}
+
+TEST_F(SolidContactTest, ABreakShorterThanTheGraceContinuesTheContact) {
+    Steps(30);
+    const Vec3 resting = crate->position();
+    Lift(5.0f);
+    Steps(3);
+    crate->SetPosition(resting);
+    crate->SetUseGravity(true);
+    Steps(5);
+    EXPECT_EQ(Count("ground.CollisionEnter:crate"), 1);
+    EXPECT_EQ(Count("ground.CollisionExit:crate"), 0);
+    EXPECT_EQ(Count("crate.CollisionExit:ground"), 0);
+}
+
+TEST_F(SolidContactTest, DisablingOrDestroyingASideEndsThePairWithoutExit) {
+    Steps(30);
+    ground->SetEnabled(false);
+    Steps(10);
+    EXPECT_EQ(Count("ground.CollisionExit:crate"), 0);
+    EXPECT_EQ(Count("crate.CollisionExit:ground"), 0);
+    // Enabled again under the crate (which fell through meanwhile): a new contact.
+    crate->SetPosition({0, 0.5f, 0});
+    crate->SetVelocity(Vec3(0.0f));
+    ground->SetEnabled(true);
+    Steps(10);
+    EXPECT_EQ(Count("ground.CollisionEnter:crate"), 2);
+    const int stays = Count("ground.CollisionStay:crate");
+    crate->gameObject()->DestroyImmediate();
+    Steps(10);
+    EXPECT_EQ(Count("ground.CollisionExit:crate"), 0);
+    EXPECT_EQ(Count("ground.CollisionStay:crate"), stays);
+}
+
+// Destroys its own object at its first stay.
+class StayDestroyer : public engine::Component {
+public:
+    void OnCollisionStay(const engine::Collision&) override { gameObject()->DestroyImmediate(); }
+};
+
+TEST_F(SolidContactTest, AStayCallbackMayDestroyItsOwnObject) {
+    ground->gameObject()->AddComponent<StayDestroyer>();
+    Steps(30);
+    EXPECT_EQ(Count("ground.CollisionStay:crate"), 1);
+    EXPECT_EQ(Count("crate.CollisionStay:ground"), 0);
+    EXPECT_EQ(Count("crate.CollisionExit:ground"), 0);
 }
 
 TEST(CollisionTest, IgnoredLayersPassThrough) {

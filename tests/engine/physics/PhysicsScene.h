@@ -31,12 +31,22 @@ public:
         Note("CollisionEnter", collision.collider);
         lastCollision = collision;
     }
+    void OnCollisionStay(const engine::Collision& collision) override {
+        Note("CollisionStay", collision.collider);
+        lastStay = collision;
+    }
+    void OnCollisionExit(const engine::Collision& collision) override {
+        Note("CollisionExit", collision.collider);
+        lastExit = collision;
+    }
     void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override {
         Note("ControllerHit", hit.collider);
         lastHit = hit;
     }
 
     engine::Collision lastCollision;
+    engine::Collision lastStay;
+    engine::Collision lastExit;
     engine::ControllerColliderHit lastHit;
 
 private:
