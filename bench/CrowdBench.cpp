@@ -1,0 +1,137 @@
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/scene/StageLoader.h"
+#include "game/GameComponents.h"
+#include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/ZombieFollowerGenerator.h"
+#include "game/zombie/ZombiePlayerController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+
+// Every heap allocation of this binary, through glibc's own entry points: operator new, the
+// containers and C code (Bullet, the loaders) all end in malloc, calloc or realloc.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void __libc_free(void* memory);
+}
+
+namespace {
+std::atomic<std::size_t> g_allocations{0};
+}
+
+extern "C" {
+void* malloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* memory, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(memory, size);
+}
+void free(void* memory) {
+    __libc_free(memory);
+}
+}
+
+namespace {
+
+// Counts the physics steps the frame loop runs.
+class StepCounter : public engine::Component {
+public:
+    static inline long steps = 0;
+    void FixedUpdate() override { ++steps; }
+};
+
+// The zombie player on a straight road, holding the finger down, with the crowd of the zombie
+// templates; the road reaches far enough back for every row of the formation.
+constexpr const char* kStage = R"({
+  "include": ["templates/zombies.stage.json"],
+  "settings": {"gravity": [0, -9.81, 0], "fixedStep": 0.02,
+               "layers": {"8": "Road", "9": "Character"}},
+  "assets": [{"type": "AnimatorController", "name": "Player", "defaultState": "Idle",
+    "parameters": [{"name": "isWalking", "type": "Bool"}, {"name": "isRunning", "type": "Bool"},
+                   {"name": "isSwinging", "type": "Bool"}],
+    "states": [{"name": "Idle", "motion": "Humanoid Idle"},
+               {"name": "Run", "length": 0.7, "motion": "Humanoid Run"}],
+    "transitions": [{"fromAnyState": true, "to": "Run",
+                     "conditions": [{"mode": "If", "parameter": "isRunning"}]}]}],
+  "objects": [
+    {"name": "Road", "children": [{"name": "Surface", "layer": "Road", "position": [0, -0.5, -20000],
+      "components": [{"type": "BoxCollider", "size": [12, 1, 40800]}]}]},
+    {"name": "Player", "tag": "Player", "layer": "Character",
+     "components": [
+       {"type": "CharacterController", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+       {"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 1], "radius": 2.2,
+        "height": 4.4},
+       {"type": "Animator", "controller": {"asset": "Player"}},
+       {"type": "ZombieFollowerGenerator",
+        "followerTemplates": [{"template": "ZombieFollower", "type": "FollowerCharacterController"}]},
+       {"type": "ZombiePlayerController", "speed": 5, "weapon": null},
+       {"type": "HumanoidBody", "variant": 0}]}]})";
+
+// One frame of 1/60 s per iteration with N followers in formation behind the running player:
+// their follow steps, controller moves and animators, and the player's own step.
+void BM_ZombieCrowdFrame(benchmark::State& state) {
+    const int followers = static_cast<int>(state.range(0));
+    engine::Log::SetConsoleEnabled(false);
+    engine::Runtime runtime;
+    game::RegisterGameComponents();
+    if (!engine::LoadStageFromText(kStage, "crowd-bench.stage.json").ok()) {
+        state.SkipWithError("the bench stage does not load");
+        return;
+    }
+    engine::GameObject* player = engine::GameObject::Find("Player");
+    player->AddComponent<StepCounter>();
+    auto* crowd = player->GetComponent<game::ZombieFollowerGenerator>();
+    engine::Transform* target = player->transform();
+    for (int i = 0; i < followers; ++i) {
+        game::FollowerCharacterController* follower = crowd->CreateFollower({0, 0, 0}, 5.0f);
+        follower->transform()->SetPosition(target->TransformPoint(follower->followTargetOffset));
+    }
+    engine::InputDevice::MoveMouse({540, 300});
+    engine::InputDevice::PressMouseButton(0);
+    constexpr float kFrame = 1.0f / 60.0f;
+    for (int i = 0; i < 120; ++i) {
+        runtime.Frame(kFrame);
+    }
+    const long stepsBefore = StepCounter::steps;
+    const std::size_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        runtime.Frame(kFrame);
+    }
+    const double micros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double steps = static_cast<double>(StepCounter::steps - stepsBefore);
+    const double frames = static_cast<double>(state.iterations());
+    // The whole frame's time, shared out over the followers and the physics steps it ran.
+    state.counters["us_per_follower_step"] = micros / (steps * followers);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocationsBefore) / frames;
+    state.counters["followers"] = crowd->CurrentNumberOfFollowers();
+    engine::InputDevice::ReleaseMouseButton(0);
+    engine::Log::SetConsoleEnabled(true);
+}
+BENCHMARK(BM_ZombieCrowdFrame)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Iterations(240)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
