@@ -20,9 +20,8 @@ class Collider;
 
 namespace engine::physics_detail {
 
-// Turns each step's contact manifolds into OnTriggerEnter/Stay/Exit and OnCollisionEnter/Stay/Exit
-// calls,
-// pairs in ascending order of their colliders' instance ids. Its buffers are kept from step to
+// Turns each step's contact manifolds into OnTriggerEnter/Stay/Exit and
+// OnCollisionEnter/Stay/Exit calls, pairs in ascending order of their colliders' instance ids. Its buffers are kept from step to
 // step, so that steps with contacts allocate nothing once warm.
 class ContactTracker {
 public:

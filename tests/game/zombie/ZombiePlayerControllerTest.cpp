@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,35 @@ TEST_F(ZombiePlayerTest, TheRunnerShovesZombieBodiesAsideAtOneAndAHalfItsSpeed) 
     EXPECT_GT(fastest, 4.5f);
     EXPECT_LT(fastest, 6.5f);
     EXPECT_GT(body->transform()->position().z, 3.0f);
+}
+
+// The shipped zombie run: holding the finger, the runner cuts through the horde and gathers a
+// crowd that keeps its slots behind it; letting go stops it.
+TEST_F(ZombiePlayerTest, TheShippedZombieRunGathersACrowd) {
+    game::RegisterGameComponents();
+    const engine::StageLoadResult result =
+        engine::LoadStage(std::filesystem::path(__FILE__).parent_path() /
+                          "../../../content/stages/zombie-run.stage.json");
+    ASSERT_TRUE(result.ok()) << result.Report();
+    GameObject* object = GameObject::Find("Player");
+    player = object->GetComponent<ZombiePlayerController>();
+    crowd = object->GetComponent<ZombieFollowerGenerator>();
+    Hold();
+    context.Simulate(14.0f);
+    EXPECT_GT(Z(), 55.0f);
+    ASSERT_GE(crowd->CurrentNumberOfFollowers(), 4);
+    InputDevice::ReleaseMouseButton(0);
+    context.Simulate(4.0f);
+    const float stopped = Z();
+    context.Simulate(1.0f);
+    EXPECT_NEAR(Z(), stopped, 0.01f);
+    // The oldest have caught up with their slots; none is lost.
+    for (int i = 0; i < 2; ++i) {
+        FollowerCharacterController* follower = crowd->Follower(i);
+        ASSERT_NE(follower, nullptr);
+        const Vec3 slot = player->transform()->TransformPoint(follower->followTargetOffset);
+        EXPECT_LT(glm::distance(follower->transform()->position(), slot), 0.5f) << i;
+    }
 }
 
 // One stage in a runtime of its own, for table cases.
