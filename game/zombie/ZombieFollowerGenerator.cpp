@@ -129,6 +129,7 @@ void ZombieFollowerGenerator::OnZombieDies(engine::Object* param) {
     for (std::size_t k = _followerList.size() - 1; k > index; --k) {
         FollowerCharacterController* behind = _followerList[k].get();
         const FollowerCharacterController* ahead = _followerList[k - 1].get();
+        // An empty entry (a follower destroyed by other means) has no slot to pass on.
         if (behind && ahead) {
             behind->followTargetOffset = ahead->followTargetOffset;
         }

@@ -60,8 +60,9 @@ void ZombiePlayerController::Update() {
     }
 }
 
-bool ZombiePlayerController::AnimatorBool(const char* name) const {
-    return _animator ? _animator->GetBool(name) : false;
+bool ZombiePlayerController::IsSwinging() const {
+    // The swing is the animator's; without one, the runner's own record of it.
+    return _animator ? _animator->GetBool(AnimatorParam_IsSwinging) : _isAttacking;
 }
 
 void ZombiePlayerController::SetAnimatorBool(const char* name, bool value) {
@@ -114,7 +115,7 @@ void ZombiePlayerController::AttackIfZombieInRange(engine::Collider* other) {
         return;
     }
     // The range test lists the zombie even while the swing is already on.
-    if (CheckZombieExistInAttackRange(item) && !AnimatorBool(AnimatorParam_IsSwinging)) {
+    if (CheckZombieExistInAttackRange(item) && !IsSwinging()) {
         SetIsAttacking(true);
     }
 }
@@ -131,7 +132,7 @@ void ZombiePlayerController::OnTriggerStay(engine::Collider* other) {
 
 void ZombiePlayerController::LateUpdate() {
     RunCharacterController::LateUpdate();
-    if (!AnimatorBool(AnimatorParam_IsSwinging)) {
+    if (!IsSwinging()) {
         return;
     }
     for (auto i = static_cast<std::ptrdiff_t>(_zombiesInAttackRange.size()) - 1; i >= 0; --i) {

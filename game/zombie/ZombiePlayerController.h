@@ -73,7 +73,7 @@ protected:
 private:
     void AttackIfZombieInRange(engine::Collider* other);
     void Kick();
-    bool AnimatorBool(const char* name) const;
+    bool IsSwinging() const;
     void SetAnimatorBool(const char* name, bool value);
 
     bool _isAttacking = false;

@@ -21,8 +21,8 @@ class Collider;
 namespace engine::physics_detail {
 
 // Turns each step's contact manifolds into OnTriggerEnter/Stay/Exit and
-// OnCollisionEnter/Stay/Exit calls, pairs in ascending order of their colliders' instance ids. Its buffers are kept from step to
-// step, so that steps with contacts allocate nothing once warm.
+// OnCollisionEnter/Stay/Exit calls, pairs in ascending order of their colliders' instance ids. Its
+// buffers are kept from step to step, so that steps with contacts allocate nothing once warm.
 class ContactTracker {
 public:
     // Reads the contacts the step left in the dispatcher, compares them with the last step's
