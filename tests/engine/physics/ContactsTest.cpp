@@ -266,18 +266,20 @@ TEST_F(SolidContactTest, DisablingOrDestroyingASideEndsThePairWithoutExit) {
     EXPECT_EQ(Count("ground.CollisionStay:crate"), stays);
 }
 
-// Destroys its own object at its first stay.
+// Destroys its own object (at the end of the frame) at its first stay.
 class StayDestroyer : public engine::Component {
 public:
-    void OnCollisionStay(const engine::Collision&) override { gameObject()->DestroyImmediate(); }
+    void OnCollisionStay(const engine::Collision&) override { Destroy(gameObject()); }
 };
 
-TEST_F(SolidContactTest, AStayCallbackMayDestroyItsOwnObject) {
+TEST_F(SolidContactTest, AStayCallbackDestroyingItsObjectEndsThePairWithoutExit) {
     ground->gameObject()->AddComponent<StayDestroyer>();
     Steps(30);
+    // The ground goes at the end of that frame: both sides had their stay, and nothing follows.
     EXPECT_EQ(Count("ground.CollisionStay:crate"), 1);
-    EXPECT_EQ(Count("crate.CollisionStay:ground"), 0);
+    EXPECT_EQ(Count("crate.CollisionStay:ground"), 1);
     EXPECT_EQ(Count("crate.CollisionExit:ground"), 0);
+    EXPECT_LT(crate->position().y, 0.0f);
 }
 
 TEST(CollisionTest, IgnoredLayersPassThrough) {
