@@ -1,3 +1,4 @@
+#include "MallocCount.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,41 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstddef>
-#include <cstdlib>
-
-// Every heap allocation of this binary, through glibc's own entry points: operator new, the
-// containers and C code (Bullet, the loaders) all end in malloc, calloc or realloc.
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* memory, std::size_t size);
-void __libc_free(void* memory);
-}
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}
-
-extern "C" {
-void* malloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* memory, std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(memory, size);
-}
-void free(void* memory) {
-    __libc_free(memory);
-}
-}
+#include <cstdint>
 
 namespace {
 
@@ -109,7 +77,7 @@ void BM_ZombieCrowdFrame(benchmark::State& state) {
         runtime.Frame(kFrame);
     }
     const long stepsBefore = StepCounter::steps;
-    const std::size_t allocationsBefore = g_allocations.load();
+    const std::uint64_t allocationsBefore = bench_support::MallocCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         runtime.Frame(kFrame);
@@ -121,7 +89,7 @@ void BM_ZombieCrowdFrame(benchmark::State& state) {
     // The whole frame's time, shared out over the followers and the physics steps it ran.
     state.counters["us_per_follower_step"] = micros / (steps * followers);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - allocationsBefore) / frames;
+        static_cast<double>(bench_support::MallocCount() - allocationsBefore) / frames;
     state.counters["followers"] = crowd->CurrentNumberOfFollowers();
     engine::InputDevice::ReleaseMouseButton(0);
     engine::Log::SetConsoleEnabled(true);

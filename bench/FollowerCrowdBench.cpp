@@ -1,6 +1,7 @@
 // A crowd of followers keeping formation behind a leader, stepped by the frame loop: the cost of
 // one follower's physics step as the crowd grows, and the heap allocations of a steady frame.
 
+#include "MallocCount.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -11,39 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
-
-// Every heap allocation of the program, whether through operator new or straight from malloc
-// (Bullet's allocator calls malloc).
-namespace {
-std::atomic<std::uint64_t> gMallocs{0};
-}  // namespace
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* pointer, std::size_t size);
-void __libc_free(void* pointer);
-
-void* malloc(std::size_t size) {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, std::size_t size) {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(pointer, size);
-}
-void free(void* pointer) {
-    __libc_free(pointer);
-}
-}
 
 namespace {
 
@@ -130,7 +100,7 @@ void BM_FollowerCrowdStep(benchmark::State& state) {
     for (int i = 0; i < 50; ++i) {
         frame();
     }
-    const std::uint64_t mallocsBefore = gMallocs.load();
+    const std::uint64_t mallocsBefore = bench_support::MallocCount();
     for (auto _ : state) {
         frame();
     }
@@ -139,7 +109,7 @@ void BM_FollowerCrowdStep(benchmark::State& state) {
         static_cast<double>(count),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(gMallocs.load() - mallocsBefore) / frames;
+        static_cast<double>(bench_support::MallocCount() - mallocsBefore) / frames;
 }
 
 // Frames per size chosen so that the leader stays on the road and each size runs about as long.
