@@ -42,7 +42,10 @@ void Weapon::Strike(engine::Collider* other) {
 }
 
 void RegisterWeapon(engine::ComponentRegistry& registry) {
-    registry.Add<Weapon>("Weapon").Field("power", &Weapon::power).Requires<engine::Collider>();
+    registry.Add<Weapon>("Weapon")
+        .Field("power", &Weapon::power,
+               "impulse (mass times velocity, world axes) given to a touched zombie body each step")
+        .Requires<engine::Collider>();
 }
 
 }  // namespace game

@@ -142,9 +142,11 @@ void ZombieFollowerGenerator::OnZombieDies(engine::Object* param) {
 
 void RegisterZombieFollowerGenerator(engine::ComponentRegistry& registry) {
     registry.Add<ZombieFollowerGenerator>("ZombieFollowerGenerator")
-        .Field("followerTemplates", &ZombieFollowerGenerator::followerTemplates)
+        .Field("followerTemplates", &ZombieFollowerGenerator::followerTemplates,
+               "followers of templates; one is copied at random for each new follower")
         .Required()
-        .Field("zombieDeathSE", &ZombieFollowerGenerator::zombieDeathSE);
+        .Field("zombieDeathSE", &ZombieFollowerGenerator::zombieDeathSE,
+               "sound of a follower dying, restarted once a fifth of it has played");
 }
 
 }  // namespace game

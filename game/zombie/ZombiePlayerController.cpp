@@ -252,11 +252,14 @@ void ZombiePlayerController::Kick() {
 void RegisterZombiePlayerController(engine::ComponentRegistry& registry) {
     using Player = ZombiePlayerController;
     registry.Add<Player, RunCharacterController>("ZombiePlayerController")
-        .Field("defeatZombieSE", &Player::defeatZombieSE)
-        .Field("deadTransform", &Player::deadTransform)
-        .Field("weapon", &Player::weapon)
+        .Field("defeatZombieSE", &Player::defeatZombieSE,
+               "sound of a zombie reached (restarted once a tenth has played) and of the kick")
+        .Field("deadTransform", &Player::deadTransform,
+               "where the body lies after defeat; the followers gather there")
+        .Field("weapon", &Player::weapon,
+               "the weapon held; it or a descendant carries the Weapon, disabled at start-up")
         .Required()
-        .Field("leftHand", &Player::leftHand)
+        .Field("leftHand", &Player::leftHand, "the bone the weapon moves into at the kick")
         .Requires<ZombieFollowerGenerator>()
         .Requires<engine::CapsuleCollider>();
 }

@@ -58,7 +58,9 @@ TEST(ComponentReference, ListsKindDefaultRangeAndMeaningWithTheBasesFieldsFirst)
     EXPECT_NE(text.find("  sharedMaterial: material asset reference, default null"),
               std::string::npos);
     EXPECT_NE(text.find("Collider (a base type, not added itself)"), std::string::npos);
-    EXPECT_EQ(text.find("Transform"), std::string::npos) << "objects place themselves";
+    // Entries start their lines; fields named after transforms (deadTransform) may appear.
+    EXPECT_FALSE(text.starts_with("Transform")) << "objects place themselves";
+    EXPECT_EQ(text.find("\nTransform"), std::string::npos) << "objects place themselves";
 }
 
 }  // namespace
