@@ -38,8 +38,8 @@ struct RoadMarkings {
 
 // Two colours in a 2 × 2 checker; a material's tiling sets how large the squares are.
 struct Checker {
-    Color first{0.45f, 0.8f, 0.32f, 1.0f};
-    Color second{0.38f, 0.72f, 0.27f, 1.0f};
+    Color first{0.455f, 0.761f, 0.337f, 1.0f};
+    Color second{0.518f, 0.816f, 0.384f, 1.0f};
 };
 
 // Diagonal bands of two colours, `stripes` pairs across the tile (1..kMaxStripes): the warning

@@ -3,8 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 
-#include <algorithm>
-
 namespace engine::gl {
 namespace {
 
@@ -28,10 +26,6 @@ Fog Fog::Of(const Camera& camera) {
     const Color color = camera.fogColor();
     return {camera.transform()->position(), Vec3(color.r, color.g, color.b),
             camera.fogStartDistance, camera.fogEndDistance, camera.fog};
-}
-
-float Fog::Amount(float distance) const {
-    return std::clamp((distance - start) * Scale(*this), 0.0f, 1.0f);
 }
 
 std::string WithFog(std::string_view fragmentBody) {

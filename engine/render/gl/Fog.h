@@ -23,8 +23,6 @@ struct Fog {
     bool enabled = false;
 
     static Fog Of(const Camera& camera);
-    // The share of the fog colour at `distance` from the eye, as the shaders compute it.
-    float Amount(float distance) const;
 };
 
 // The GLSL function `float FogAmount(vec3 world)` and its uniforms, for a fragment body to

@@ -22,7 +22,8 @@ void main() {
 }
 )";
 
-// The square root widens the horizon band a little, as a hazy sky looks.
+// The blend leaves the horizon at a finite slope (no crease where the fogged ground meets it)
+// and reaches most of the top colour well before the zenith, as a clear sky looks.
 constexpr const char* kFragmentBody = R"(
 in vec3 vFar;
 uniform vec3 uEye;
@@ -30,8 +31,8 @@ uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    float height = max(normalize(vFar - uEye).y, 0.0);
-    fragColor = vec4(mix(uHorizon, uTop, sqrt(height)), 1.0);
+    float below = 1.0 - max(normalize(vFar - uEye).y, 0.0);
+    fragColor = vec4(mix(uHorizon, uTop, 1.0 - below * below * below), 1.0);
 }
 )";
 
