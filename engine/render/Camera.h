@@ -113,7 +113,8 @@ private:
 };
 
 // Registers Camera for stage files; "depthTextureMode" reads as an array of flag names,
-// "clearFlags" as "Skybox" or "SolidColor" and "rect" as [x, y, width, height]. The main camera is the one on an object tagged "MainCamera".
+// "clearFlags" as "Skybox" or "SolidColor" and "rect" as [x, y, width, height]. The main camera is
+// the one on an object tagged "MainCamera".
 void RegisterCamera(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -92,7 +92,8 @@ void Paint(Texture2D& texture, const Checker& checker, int size) {
 }
 
 void Paint(Texture2D& texture, const WarningStripes& stripes, int size) {
-    const auto pairs = static_cast<float>(std::clamp(stripes.stripes, 1, WarningStripes::kMaxStripes));
+    const auto pairs =
+        static_cast<float>(std::clamp(stripes.stripes, 1, WarningStripes::kMaxStripes));
     Fill(texture, size, [&](float u, float v) {
         const float phase = (u + v) * pairs;
         return phase - std::floor(phase) < 0.5f ? stripes.first : stripes.second;

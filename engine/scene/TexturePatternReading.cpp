@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -61,10 +62,13 @@ bool ReadColors(JsonReader& entry, const std::vector<ColorSlot>& slots) {
             if (name == candidate.name) {
                 slot = &candidate;
             }
-            known += (known.empty() ? "" : ", ") + std::string(candidate.name);
+            known += known.empty() ? "" : ", ";
+            known += candidate.name;
         }
         if (!slot) {
-            at.Error("unknown colour '" + name + "' of this pattern (one of " + known + ")");
+            std::string message = "unknown colour '" + name;
+            message += "' of this pattern (one of " + known + ")";
+            at.Error(std::move(message));
             ok = false;
         } else if (auto color = ReadColor(at)) {
             *slot->target = *color;

@@ -195,8 +195,8 @@ void FeedbackEffects::OnControllerColliderHit(const engine::ControllerColliderHi
         return;
     }
     const float now = engine::Time::time();
-    const bool sameContact = hit.collider->InstanceId() == _lastKillerHit &&
-                             now - _lastKillerHitTime <= kContactGap;
+    const bool sameContact =
+        hit.collider->InstanceId() == _lastKillerHit && now - _lastKillerHitTime <= kContactGap;
     _lastKillerHit = hit.collider->InstanceId();
     _lastKillerHitTime = now;
     if (!sameContact) {

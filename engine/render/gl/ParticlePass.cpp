@@ -67,8 +67,8 @@ ParticlePass::~ParticlePass() {
 }
 
 void ParticlePass::Draw(const std::vector<const ParticleSystem*>& systems, const Camera& camera,
-                        const Camera::Frustum& frustum, const Mat4& viewProjection,
-                        const Fog& fog, RenderStats& stats) {
+                        const Camera::Frustum& frustum, const Mat4& viewProjection, const Fog& fog,
+                        RenderStats& stats) {
     instances_.clear();
     runs_.clear();
     for (const ParticleSystem* system : systems) {

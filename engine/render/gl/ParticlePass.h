@@ -19,8 +19,8 @@ namespace engine::gl {
 
 // Draws the live particles of particle systems as quads facing the camera, `size` wide around
 // each particle's world position, in the particle's colour (faded by the fog) with a soft round
-// edge, blended over what is drawn without writing depth. One instanced call per system whose particles reach into
-// the frustum, in the order given (farthest system first).
+// edge, blended over what is drawn without writing depth. One instanced call per system whose
+// particles reach into the frustum, in the order given (farthest system first).
 class ParticlePass {
 public:
     static std::unique_ptr<ParticlePass> Create(std::string& error);

@@ -95,9 +95,9 @@ constexpr std::array<const char*, 5> kDefines{
 
 // Emission and rim of a lit material; a colour never set adds nothing.
 void SetLitExtras(GLint emissionUniform, GLint rimUniform, const Material& material) {
-    const Color emission =
-        material.HasColor(Material::kEmissionColor) ? material.GetColor(Material::kEmissionColor)
-                                                    : Color(0.0f, 0.0f, 0.0f, 0.0f);
+    const Color emission = material.HasColor(Material::kEmissionColor)
+                               ? material.GetColor(Material::kEmissionColor)
+                               : Color(0.0f, 0.0f, 0.0f, 0.0f);
     glUniform3f(emissionUniform, emission.r, emission.g, emission.b);
     const Color rim = material.HasColor(Material::kRimColor)
                           ? material.GetColor(Material::kRimColor)

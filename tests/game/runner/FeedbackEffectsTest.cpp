@@ -87,9 +87,10 @@ protected:
     std::vector<bool> OwnMaterialsShown() const {
         std::vector<bool> shown;
         for (std::size_t i = 0; i < own.size(); ++i) {
-            const auto* renderer =
-                runner->transform()->GetChild(static_cast<int>(i))->gameObject()->GetComponent<
-                    engine::MeshRenderer>();
+            const auto* renderer = runner->transform()
+                                       ->GetChild(static_cast<int>(i))
+                                       ->gameObject()
+                                       ->GetComponent<engine::MeshRenderer>();
             shown.push_back(renderer->sharedMaterial() == own[i]);
         }
         return shown;
@@ -170,7 +171,8 @@ TEST_F(FeedbackEffectsTest, APowerDropBlinksTheBodyAndPutsItsMaterialsBack) {
     EXPECT_EQ(OwnMaterialsShown(), (std::vector<bool>{false, false}));
 
     // A part given another material meanwhile keeps it; the other part gets its own back.
-    auto* legs = runner->transform()->GetChild(1)->gameObject()->GetComponent<engine::MeshRenderer>();
+    auto* legs =
+        runner->transform()->GetChild(1)->gameObject()->GetComponent<engine::MeshRenderer>();
     engine::Material* replaced = engine::Material::Create();
     legs->SetSharedMaterial(replaced);
     context.Simulate(0.5f);

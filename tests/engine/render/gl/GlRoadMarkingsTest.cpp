@@ -44,7 +44,8 @@ protected:
         engine::Texture2D* texture = engine::Texture2D::Create(1, 1);
         texture->SetFilterMode(engine::FilterMode::Trilinear);
         engine::patterns::Paint(*texture, markings);
-        engine::Material* material = engine::Material::Create(engine::Shader::Find("Unlit/Texture"));
+        engine::Material* material =
+            engine::Material::Create(engine::Shader::Find("Unlit/Texture"));
         material->SetMainTexture(texture);
 
         GameObject* object = GameObject::Create("Road");

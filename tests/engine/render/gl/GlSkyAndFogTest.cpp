@@ -28,8 +28,8 @@ protected:
 
     // An unlit quad of `color` facing the camera, centred on its axis `distance` ahead.
     GameObject* Wall(float distance, const Color& color) {
-        GameObject* wall = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, distance),
-                                     color, "Unlit/Color");
+        GameObject* wall = Primitive(engine::PrimitiveType::Quad, Vec3(0.0f, 0.0f, distance), color,
+                                     "Unlit/Color");
         wall->transform()->SetLocalScale(Vec3(distance));
         return wall;
     }
