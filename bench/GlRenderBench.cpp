@@ -27,7 +27,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 // A crowd of humanoid characters in every look, running and dancing, each with its blob shadow,
-// on a lit ground, seen from behind and above as the game's camera sees the runners.
+// on a lit ground under the sky with distance fog, seen from behind and above as the game's
+// camera sees the runners.
 void BuildCrowd(int characters) {
     auto* controller = engine::DataAssets::Create<engine::AnimatorController>();
     controller->AddBool("isDancing");
@@ -58,7 +59,11 @@ void BuildCrowd(int characters) {
 
     engine::GameObject* eye = engine::GameObject::Create("Camera");
     eye->SetTag(engine::Camera::kMainCameraTag);
-    eye->AddComponent<engine::Camera>();
+    auto* camera = eye->AddComponent<engine::Camera>();
+    camera->clearFlags = engine::Camera::ClearFlags::Skybox;
+    camera->fog = true;
+    camera->fogStartDistance = 20.0f;
+    camera->fogEndDistance = 60.0f;
     eye->transform()->SetPosition(engine::Vec3(0.0f, 6.0f, -2.0f));
     eye->transform()->LookAt(engine::Vec3(0.0f, 0.0f, 14.0f));
 }
@@ -104,6 +109,10 @@ void BM_GlFrameOfAnimatedCrowd(benchmark::State& state) {
 
     engine::Screen::Reset();
 }
-BENCHMARK(BM_GlFrameOfAnimatedCrowd)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFrameOfAnimatedCrowd)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "game/ragdoll/RagdollWalker.h"
 #include "game/ragdoll/TorqueTest.h"
 #include "game/runner/CurvePart.h"
+#include "game/runner/FeedbackEffects.h"
 #include "game/runner/GroundAnchor.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
@@ -48,6 +49,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterRunCharacterController(r);
         RegisterCurvePart(r);
         RegisterGroundAnchor(r);
+        RegisterFeedbackEffects(r);
         RegisterClosureTricks(r);
         RegisterSwitches(r);
         RegisterRunRoadMeshCreator(r);

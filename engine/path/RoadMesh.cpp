@@ -8,12 +8,22 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
 
 GameObject* RoadMeshCreator::meshHolder() const {
     return filter_ ? filter_->gameObject() : nullptr;
+}
+
+float RoadMeshCreator::TilingAlongRoad() const {
+    const PathCreator* path = pathCreator.get();
+    if (textureTileLength <= 0.0f || !path) {
+        return textureTiling;
+    }
+    return std::max(std::round(path->length() / textureTileLength), 1.0f);
 }
 
 void RoadMeshCreator::TriggerUpdate() {
@@ -85,7 +95,7 @@ void RoadMeshCreator::Rebuild() {
     filter->SetSharedMesh(mesh_.get());
     renderer->SetSharedMaterials({roadMaterial.get(), undersideMaterial.get()});
     if (Material* material = roadMaterial.get()) {
-        material->SetMainTextureScale(Vec2(1.0f, textureTiling));
+        material->SetMainTextureScale(Vec2(1.0f, TilingAlongRoad()));
     }
 
     // A closed road repeats its first cross-section at the end, so the texture runs on to v = 1.
@@ -170,7 +180,9 @@ void RegisterRoadMeshCreator(ComponentRegistry& registry) {
         .Field("undersideMaterial", &RoadMeshCreator::undersideMaterial,
                "material of the sides and the underside")
         .Field("textureTiling", &RoadMeshCreator::textureTiling,
-               "times the road texture repeats along the road");
+               "times the road texture repeats along the road")
+        .Field("textureTileLength", &RoadMeshCreator::textureTileLength,
+               "above 0: units of road per texture repeat, instead of textureTiling");
 }
 
 }  // namespace engine

@@ -24,7 +24,10 @@ class PathCreator;
 // ray casts and mesh colliders hit). Eight triangles join each pair of neighbouring samples.
 // Surface up is world up when `flattenSurface` is set, else the path's normal. Uvs run 0..1
 // across the road and 0..1 along its length; the road material's main-texture tiling becomes
-// (1, textureTiling), so the texture repeats `textureTiling` times along the road.
+// (1, textureTiling), so the texture repeats `textureTiling` times along the road. With a
+// `textureTileLength` above 0 the repeats follow the path's length instead: as many whole
+// repeats as fit, each about that many units long (at least one), so markings keep their size
+// on roads of any length and meet seamlessly where a closed road joins.
 //
 // The mesh has two submeshes: the driving surface, drawn with `roadMaterial`, and the underside
 // with both sides, drawn with `undersideMaterial`.
@@ -43,6 +46,10 @@ public:
     Ref<Material> roadMaterial;
     Ref<Material> undersideMaterial;
     float textureTiling = 1.0f;
+    float textureTileLength = 0.0f;
+
+    // The tiling along the road a rebuild gives the road material.
+    float TilingAlongRoad() const;
 
     // The mesh the latest rebuild filled; none before the first rebuild.
     Mesh* roadMesh() const { return mesh_.get(); }

@@ -150,6 +150,9 @@ void RegisterCamera(ComponentRegistry& registry) {
                                              {"Depth", D::Depth},
                                              {"DepthNormals", D::DepthNormals},
                                              {"MotionVectors", D::MotionVectors}});
+    registry.AddEnum<Camera::ClearFlags>(
+        "ClearFlags",
+        {{"Skybox", Camera::ClearFlags::Skybox}, {"SolidColor", Camera::ClearFlags::SolidColor}});
     registry.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees")
         .Range(1, 179)
@@ -168,7 +171,20 @@ void RegisterCamera(ComponentRegistry& registry) {
                "extra depth images the camera renders")
         .Field("cullingMask", &Camera::cullingMask, "layers drawn, one bit per layer; -1 all")
         .Field("depth", &Camera::depth, "order among cameras: a higher depth draws later, on top")
-        .Field("backgroundColor", &Camera::backgroundColor, "colour the view is cleared to");
+        .Field("backgroundColor", &Camera::backgroundColor,
+               "colour the view is cleared to (and the fog's colour without a sky)")
+        .Field("clearFlags", &Camera::clearFlags,
+               "what lies behind the scene: the background colour or a sky")
+        .Field("skyTopColor", &Camera::skyTopColor, "colour of the sky straight up")
+        .Field("skyHorizonColor", &Camera::skyHorizonColor,
+               "colour of the sky at and below the horizon, and of the fog under a sky")
+        .Field("fog", &Camera::fog, "fade surfaces toward the fog colour with distance")
+        .Field("fogStartDistance", &Camera::fogStartDistance,
+               "distance where the fog begins, units")
+        .Range(0, 100000)
+        .Field("fogEndDistance", &Camera::fogEndDistance,
+               "distance where surfaces are all fog colour, units")
+        .Range(0, 100000);
 }
 
 }  // namespace engine

@@ -23,6 +23,12 @@ struct IsFlagEnum<DepthTextureMode> : std::true_type {};
 
 // A perspective camera looking along its transform's forward axis (scale is ignored).
 //
+// What lies behind the scene: with `clearFlags` SolidColor the view is cleared to
+// `backgroundColor`; with Skybox a sky is drawn where no opaque surface is, blending from
+// `skyHorizonColor` at the horizon (and below it) to `skyTopColor` straight up. With `fog` on,
+// surfaces fade linearly toward fogColor() between `fogStartDistance` and `fogEndDistance` from
+// the camera, so distant ground melts into the horizon instead of ending at an edge.
+//
 // Coordinate spaces: viewport (0, 0) is the lower-left and (1, 1) the upper-right corner of the
 // camera's view; screen points are pixels from the screen's lower-left corner, the view covering
 // `rect` of the screen. The z of viewport and screen points is the distance in world units in
@@ -37,6 +43,8 @@ public:
     // The camera the renderer is drawing with right now (see RenderModel and CurrentCameraScope).
     static Camera* current();
 
+    enum class ClearFlags { Skybox, SolidColor };
+
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -45,6 +53,17 @@ public:
     int cullingMask = ~0;  // layers drawn
     float depth = 0.0f;    // drawing order among cameras, lowest first
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
+    ClearFlags clearFlags = ClearFlags::SolidColor;
+    Color skyTopColor{0.25f, 0.55f, 0.98f, 1.0f};
+    Color skyHorizonColor{0.78f, 0.9f, 1.0f, 1.0f};
+    bool fog = false;
+    float fogStartDistance = 40.0f;
+    float fogEndDistance = 160.0f;
+
+    // The colour fogged surfaces fade to: the sky's horizon under a sky, else the background.
+    Color fogColor() const {
+        return clearFlags == ClearFlags::Skybox ? skyHorizonColor : backgroundColor;
+    }
 
     Rect pixelRect() const;
     int pixelWidth() const;
@@ -93,8 +112,9 @@ private:
     Ref<Camera> previous_;
 };
 
-// Registers Camera for stage files; "depthTextureMode" reads as an array of flag names and
-// "rect" as [x, y, width, height]. The main camera is the one on an object tagged "MainCamera".
+// Registers Camera for stage files; "depthTextureMode" reads as an array of flag names,
+// "clearFlags" as "Skybox" or "SolidColor" and "rect" as [x, y, width, height]. The main camera is
+// the one on an object tagged "MainCamera".
 void RegisterCamera(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -17,12 +17,21 @@ class Texture;
 // (colours, textures, floats). The main colour is "_Color" and the main texture "_MainTex"; the
 // main texture also has a tiling (scale, default 1, 1) and an offset (default 0, 0).
 //
+// "Standard" also reads "_EmissionColor" (rgb added after lighting: a surface that glows in
+// shade) and "_RimColor" with "_RimPower" (a light on the silhouette's edges seen from the camera,
+// rgb times alpha, narrower with a higher power; kDefaultRimPower when unset or not positive).
+// Either colour left unset adds nothing.
+//
 // Materials are data assets: Create and CreateCopy register them, Destroy removes them. Textures
 // are held by reference, so a destroyed texture reads as none.
 class Material : public DataAsset {
 public:
     static constexpr std::string_view kMainColor = "_Color";
     static constexpr std::string_view kMainTexture = "_MainTex";
+    static constexpr std::string_view kEmissionColor = "_EmissionColor";
+    static constexpr std::string_view kRimColor = "_RimColor";
+    static constexpr std::string_view kRimPower = "_RimPower";
+    static constexpr float kDefaultRimPower = 3.0f;
 
     // A material of that shader (Standard when none is given), main colour white.
     static Material* Create(const Shader* shader = nullptr);

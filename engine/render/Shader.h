@@ -9,7 +9,8 @@ namespace engine {
 // dispatch on `kind()`. Shaders live for the whole process and are never destroyed.
 //
 // Registered names:
-//   "Standard"                       lit, main texture × colour (the default for new materials)
+//   "Standard"                       lit, main texture × colour, plus the material's rim light
+//                                    and emission (the default for new materials)
 //   "Unlit/Color"                    the colour alone, no lighting
 //   "Unlit/Texture"                  the main texture alone, no lighting
 //   "Custom/AlphaMaskShader"         rgb = _MainTex.rgb × _BaseColor.rgb,

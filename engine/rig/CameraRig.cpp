@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -51,7 +52,26 @@ void CameraBrain::OnDisable() {
     Runtime::Current().Module<CameraRigModule>().Remove(this);
 }
 
+void CameraBrain::Kick(const Vec3& offset, float duration) {
+    if (duration <= 0.0f) {
+        return;
+    }
+    kick_ = offset;
+    kickDuration_ = duration;
+    kickElapsed_ = 0.0f;
+}
+
+Vec3 CameraBrain::KickOffset() const {
+    if (kickElapsed_ >= kickDuration_) {
+        return Vec3(0.0f);
+    }
+    // A swing and a half that dies away with the square of the time left.
+    const float s = kickElapsed_ / kickDuration_;
+    return kick_ * ((1.0f - s) * (1.0f - s) * std::cos(3.0f * math::kPi * s));
+}
+
 void CameraBrain::UpdateView(VirtualCamera* best, float deltaTime) {
+    kickElapsed_ = std::min(kickElapsed_ + deltaTime, kickDuration_);
     if (best && best != live_.get()) {
         const bool cut =
             !hasShown_ || defaultBlend.style == BlendStyle::Cut || defaultBlend.time <= 0.0f;
@@ -93,7 +113,7 @@ void CameraBrain::UpdateView(VirtualCamera* best, float deltaTime) {
 }
 
 void CameraBrain::Apply() {
-    transform()->SetPositionAndRotation(pose_.position, pose_.rotation);
+    transform()->SetPositionAndRotation(pose_.position + KickOffset(), pose_.rotation);
     if (auto* camera = GetComponent<Camera>()) {
         camera->fieldOfView = pose_.fieldOfView;
     }

@@ -65,6 +65,10 @@ private:
 // it has a Camera). A change of live camera is blended over `defaultBlend` (ease in and out
 // over 2 s unless changed); a blend of style Cut or time 0 jumps at once. The first live camera
 // is shown at once. A change during a blend starts a new blend from the pose shown.
+//
+// Kick() jolts the view for a moment (a hit, a crash): the camera is pushed by the offset, then
+// swings back through it and settles on the shown pose by the end of the duration. The kick is
+// added to the transform only; pose() stays the virtual cameras' pose.
 class CameraBrain : public Component {
 public:
     enum class BlendStyle { Cut, EaseInOut, Linear };
@@ -79,6 +83,12 @@ public:
     bool IsBlending() const { return blending_; }
     // The pose written last.
     const CameraPose& pose() const { return pose_; }
+
+    // Starts a kick of `offset` (world units) lasting `duration` seconds, replacing one still
+    // running; nothing for a duration of 0 or less.
+    void Kick(const Vec3& offset, float duration);
+    // The kick's share of the camera's position now; zero when none runs.
+    Vec3 KickOffset() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -96,6 +106,9 @@ private:
     bool blending_ = false;
     float blendElapsed_ = 0.0f;
     Blend blend_;
+    Vec3 kick_{0.0f};
+    float kickDuration_ = 0.0f;
+    float kickElapsed_ = 0.0f;
 };
 
 // The runtime's virtual cameras and brains; runs the brains in FramePhase::AfterLateUpdate.

@@ -3,6 +3,7 @@
 
 #include "engine/render/Texture2D.h"
 #include "engine/scene/AssetReading.h"
+#include "engine/scene/TexturePatternReading.h"
 #include "engine/store/ContentFolder.h"
 
 #include <fstream>
@@ -76,17 +77,28 @@ bool Fill(JsonReader& entry, Texture2D& texture) {
 }
 
 std::unique_ptr<DataAsset> ParseTexture(JsonReader& entry) {
-    if (!entry.ExpectObject({"type", "name", "file", "color", "width", "height", "filterMode"})) {
+    if (!entry.ExpectObject({"type", "name", "file", "color", "width", "height", "filterMode",
+                             "pattern", "size", "lanes", "stripes", "colors"})) {
         return nullptr;
     }
     const bool file = entry.Has("file");
-    if (file == entry.Has("color")) {
-        entry.Error("a texture has either a 'file' or a 'color'");
+    const bool pattern = entry.Has("pattern");
+    if (int{file} + int{entry.Has("color")} + int{pattern} != 1) {
+        entry.Error("a texture has one of a 'file', a 'color' or a 'pattern'");
         return nullptr;
     }
-    if (file && (entry.Has("width") || entry.Has("height"))) {
-        entry.Error("an image file brings its own size: no 'width' or 'height'");
+    if (!entry.Has("color") && (entry.Has("width") || entry.Has("height"))) {
+        entry.Error(file ? "an image file brings its own size: no 'width' or 'height'"
+                         : "a pattern is square: its side is 'size', not 'width' or 'height'");
         return nullptr;
+    }
+    if (!pattern) {
+        for (const char* key : {"size", "lanes", "stripes", "colors"}) {
+            if (entry.Has(key)) {
+                entry.Child(key).Error("'" + std::string(key) + "' belongs to a 'pattern'");
+                return nullptr;
+            }
+        }
     }
     auto texture = std::make_unique<Texture2D>();
     if (entry.Has("filterMode")) {
@@ -99,6 +111,10 @@ std::unique_ptr<DataAsset> ParseTexture(JsonReader& entry) {
     if (file) {
         JsonReader at = entry.Child("file");
         if (!LoadFile(at, *texture)) {
+            return nullptr;
+        }
+    } else if (pattern) {
+        if (!PaintTexturePattern(entry, *texture)) {
             return nullptr;
         }
     } else if (!Fill(entry, *texture)) {

@@ -6,6 +6,12 @@
 #include <algorithm>
 
 namespace game {
+namespace {
+
+constexpr engine::Color kRimLight{1.0f, 0.97f, 0.9f, 0.55f};
+constexpr float kRimPower = 2.5f;
+
+}  // namespace
 
 engine::Mesh* HumanoidParts::MeshFor(Shape shape) {
     engine::Ref<engine::Mesh>& slot = meshes_[static_cast<std::size_t>(shape)];
@@ -43,6 +49,9 @@ engine::Material* HumanoidParts::MaterialFor(const HumanoidPaint& paint) {
     engine::Material* made = engine::Material::Create();
     made->SetName(name);
     made->SetColor(paint.color);
+    // A soft light on the silhouette keeps a character apart from a road of its own colours.
+    made->SetColor(engine::Material::kRimColor, kRimLight);
+    made->SetFloat(engine::Material::kRimPower, kRimPower);
     materials_.emplace_back(made);
     return made;
 }

@@ -15,7 +15,8 @@ struct HumanoidPaint;
 
 // The meshes and materials every humanoid body of a runtime shares: one unit mesh per shape and
 // one material per palette colour, made on first use under a "Humanoid ..." name and found by
-// that name afterwards (made again if someone destroyed it).
+// that name afterwards (made again if someone destroyed it). The materials carry a warm rim
+// light, so characters stand out from what is behind them.
 class HumanoidParts : public engine::RuntimeModule {
 public:
     // Unit sizes: a sphere 1 across, a capsule 1 across and 2 long along y, a box 1 on each side.

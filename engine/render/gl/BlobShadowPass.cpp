@@ -20,22 +20,25 @@ layout(location = 1) in float aOpacity;
 uniform mat4 uViewProjection;
 out vec2 vDisc;
 out float vOpacity;
+out vec3 vWorld;
 void main() {
     vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
     vDisc = corner;
     vOpacity = aOpacity;
-    vec3 world = aCentreRadius.xyz + vec3(corner.x, 0.0, corner.y) * aCentreRadius.w;
-    gl_Position = uViewProjection * vec4(world, 1.0);
+    vWorld = aCentreRadius.xyz + vec3(corner.x, 0.0, corner.y) * aCentreRadius.w;
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
 
 constexpr const char* kFragmentBody = R"(
 in vec2 vDisc;
 in float vOpacity;
+in vec3 vWorld;
 out vec4 fragColor;
 void main() {
+    // The fogged ground under a far shadow is mostly fog colour: the shadow fades with it.
     float darkness = vOpacity * (1.0 - smoothstep(0.0, 1.0, length(vDisc)));
-    fragColor = vec4(0.0, 0.0, 0.0, darkness);
+    fragColor = vec4(0.0, 0.0, 0.0, darkness * (1.0 - FogAmount(vWorld)));
 }
 )";
 
@@ -43,10 +46,11 @@ void main() {
 
 std::unique_ptr<BlobShadowPass> BlobShadowPass::Create(std::string& error) {
     std::unique_ptr<BlobShadowPass> pass(new BlobShadowPass());
-    if (!pass->program_.Build("", kVertexBody, kFragmentBody, error)) {
+    if (!pass->program_.Build("", kVertexBody, WithFog(kFragmentBody), error)) {
         return nullptr;
     }
     pass->viewProjection_ = pass->program_.Uniform("uViewProjection");
+    pass->fog_.Find(pass->program_);
     glGenVertexArrays(1, &pass->vertexArray_);
     glBindVertexArray(pass->vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, pass->instanceBuffer_.id());
@@ -62,7 +66,7 @@ BlobShadowPass::~BlobShadowPass() {
 
 void BlobShadowPass::Draw(const std::vector<const BlobShadow*>& shadows,
                           const Camera::Frustum& frustum, const Mat4& viewProjection,
-                          RenderStats& stats) {
+                          const Fog& fog, RenderStats& stats) {
     instances_.clear();
     for (const BlobShadow* shadow : shadows) {
         if (shadow->radius <= 0.0f || shadow->opacity <= 0.0f) {
@@ -84,6 +88,7 @@ void BlobShadowPass::Draw(const std::vector<const BlobShadow*>& shadows,
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_.id());
     glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    fog_.Set(fog);
     glBindVertexArray(vertexArray_);
     const auto count = static_cast<GLsizei>(instances_.size());
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);

@@ -3,6 +3,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/gl/Fog.h"
 #include "engine/render/gl/ShaderProgram.h"
 #include "engine/render/gl/StreamBuffer.h"
 
@@ -19,7 +20,8 @@ namespace engine::gl {
 // Draws blob shadows as horizontal discs in one instanced call: each disc lies a centimetre
 // above its object's world position (clear of the ground it sits on), `radius` wide from its
 // centre, black with an alpha of `opacity` at the centre fading smoothly to nothing at the rim.
-// Discs outside the frustum are left out. Depth-tested, without depth writes, blended.
+// Discs outside the frustum are left out; far ones fade with the fog as the ground under them
+// does. Depth-tested, without depth writes, blended.
 class BlobShadowPass {
 public:
     static std::unique_ptr<BlobShadowPass> Create(std::string& error);
@@ -29,7 +31,7 @@ public:
 
     // Turns depth writes off and blending on when it draws anything.
     void Draw(const std::vector<const BlobShadow*>& shadows, const Camera::Frustum& frustum,
-              const Mat4& viewProjection, RenderStats& stats);
+              const Mat4& viewProjection, const Fog& fog, RenderStats& stats);
 
 private:
     struct Instance {
@@ -41,6 +43,7 @@ private:
 
     ShaderProgram program_;
     GLint viewProjection_ = -1;
+    FogUniforms fog_;
     GLuint vertexArray_ = 0;
     StreamBuffer instanceBuffer_;
     std::vector<Instance> instances_;

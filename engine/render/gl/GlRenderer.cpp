@@ -9,11 +9,13 @@
 #include "engine/render/gl/BlobShadowPass.h"
 #include "engine/render/gl/DepthTexturePass.h"
 #include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/Fog.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlTextPass.h"
 #include "engine/render/gl/MeshCache.h"
 #include "engine/render/gl/OffscreenTarget.h"
 #include "engine/render/gl/ParticlePass.h"
+#include "engine/render/gl/SkyPass.h"
 #include "engine/render/gl/SurfacePass.h"
 #include "engine/render/gl/TextureCache.h"
 
@@ -26,6 +28,7 @@ namespace engine::gl {
 
 struct GlRenderer::State {
     std::unique_ptr<SurfacePass> surfaces;
+    std::unique_ptr<SkyPass> sky;
     std::unique_ptr<BlobShadowPass> shadows;
     std::unique_ptr<DepthTexturePass> depth;
     std::unique_ptr<ParticlePass> particles;
@@ -43,6 +46,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
     auto state = std::make_unique<State>();
     state->surfaces = SurfacePass::Create(error);
     if (state->surfaces == nullptr) {
+        return nullptr;
+    }
+    state->sky = SkyPass::Create(error);
+    if (state->sky == nullptr) {
         return nullptr;
     }
     state->shadows = BlobShadowPass::Create(error);
@@ -111,7 +118,8 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     s.list.Gather(camera);
     const Camera::Frustum& frustum = s.list.frustum();
     const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    s.surfaces->Prepare(s.list, s.meshes, viewProjection, LightingOf(s.list, ambientLight));
+    const Fog fog = Fog::Of(camera);
+    s.surfaces->Prepare(s.list, s.meshes, viewProjection, LightingOf(s.list, ambientLight), fog);
 
     const Rect cameraRect = camera.rect;
     const Rect view{screenArea.x + cameraRect.x * screenArea.width,
@@ -135,9 +143,10 @@ void GlRenderer::Draw(Camera& camera, const Rect& screenArea) {
     glDisable(GL_CULL_FACE);
 
     s.surfaces->DrawOpaque(s.textures, stats_);
-    s.shadows->Draw(s.list.shadows(), frustum, viewProjection, stats_);
+    s.sky->Draw(camera, viewProjection, stats_);
+    s.shadows->Draw(s.list.shadows(), frustum, viewProjection, fog, stats_);
     s.surfaces->DrawTransparent(s.textures, stats_);
-    s.particles->Draw(s.list.particleSystems(), camera, frustum, viewProjection, stats_);
+    s.particles->Draw(s.list.particleSystems(), camera, frustum, viewProjection, fog, stats_);
     stats_.objects += s.list.renderers();
     if (s.text) {
         s.text->DrawWorld(s.list.texts(), camera, viewProjection, stats_);

@@ -38,19 +38,21 @@ struct DepthImage {
 //   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh, whose layer the
 //      camera draws and whose bounds reach into its frustum, each submesh with the material the
 //      renderer gives it; equal mesh, submesh and material make one instanced call;
-//   2. blob shadows of active objects on layers the camera draws, in one call;
-//   3. transparent surfaces (an "Alpha Blended" or "AlphaMask" shader, or a main colour alpha
+//   2. the camera's sky where no opaque surface is, in one call (clear flags Skybox only);
+//   3. blob shadows of active objects on layers the camera draws, in one call;
+//   4. transparent surfaces (an "Alpha Blended" or "AlphaMask" shader, or a main colour alpha
 //      below one), from the farthest bounds centre to the nearest, blended without writing
 //      depth; neighbours in that order of equal mesh and material share one call;
-//   4. the live particles of enabled particle systems on layers the camera draws, as soft round
+//   5. the live particles of enabled particle systems on layers the camera draws, as soft round
 //      sprites facing the camera, one call per system;
-//   5. scene text (TextMesh) in one call, then the frame's Overlay over the whole screen area.
+//   6. scene text (TextMesh) in one call, then the frame's Overlay over the whole screen area.
 // A camera whose depth-texture mode holds Depth first draws its opaque surfaces into a depth
 // texture of its own (see DepthTexturePass); the other modes draw nothing extra.
 // Shaders: "Standard" is the main texture (with its tiling and offset) times the main colour,
 // lit by the enabled directional lights (at most four) plus `ambientLight`, or unlit for meshes
 // without normals; "Unlit/Color" is the colour, "Unlit/Texture" and "Mobile/Particles/Alpha
-// Blended" the texture; "Custom/AlphaMaskShader" as its registry comment says. Surfaces show
+// Blended" the texture; "Custom/AlphaMaskShader" as its registry comment says. The camera's fog
+// fades surfaces, shadows and particles toward its fog colour with distance. Surfaces show
 // their front faces only (counter-clockwise seen from the front, as the primitives are wound;
 // mirrored objects are handled), so a quad is invisible from behind.
 //

@@ -20,22 +20,25 @@ uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 out vec2 vCorner;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
     vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
     vCorner = corner;
     vColor = aColor;
     vec3 offset = (uCameraRight * corner.x + uCameraUp * corner.y) * (0.5 * aPositionSize.w);
-    gl_Position = uViewProjection * vec4(aPositionSize.xyz + offset, 1.0);
+    vWorld = aPositionSize.xyz + offset;
+    gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
 
 constexpr const char* kFragmentBody = R"(
 in vec2 vCorner;
 in vec4 vColor;
+in vec3 vWorld;
 out vec4 fragColor;
 void main() {
     float edge = 1.0 - smoothstep(0.5, 1.0, length(vCorner));
-    fragColor = vec4(vColor.rgb, vColor.a * edge);
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), vColor.a * edge);
 }
 )";
 
@@ -43,12 +46,13 @@ void main() {
 
 std::unique_ptr<ParticlePass> ParticlePass::Create(std::string& error) {
     std::unique_ptr<ParticlePass> pass(new ParticlePass());
-    if (!pass->program_.Build("", kVertexBody, kFragmentBody, error)) {
+    if (!pass->program_.Build("", kVertexBody, WithFog(kFragmentBody), error)) {
         return nullptr;
     }
     pass->viewProjection_ = pass->program_.Uniform("uViewProjection");
     pass->cameraRight_ = pass->program_.Uniform("uCameraRight");
     pass->cameraUp_ = pass->program_.Uniform("uCameraUp");
+    pass->fog_.Find(pass->program_);
     glGenVertexArrays(1, &pass->vertexArray_);
     glBindVertexArray(pass->vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, pass->instanceBuffer_.id());
@@ -63,7 +67,7 @@ ParticlePass::~ParticlePass() {
 }
 
 void ParticlePass::Draw(const std::vector<const ParticleSystem*>& systems, const Camera& camera,
-                        const Camera::Frustum& frustum, const Mat4& viewProjection,
+                        const Camera::Frustum& frustum, const Mat4& viewProjection, const Fog& fog,
                         RenderStats& stats) {
     instances_.clear();
     runs_.clear();
@@ -98,6 +102,7 @@ void ParticlePass::Draw(const std::vector<const ParticleSystem*>& systems, const
     const Vec3 up = eye.up();
     glUniform3f(cameraRight_, right.x, right.y, right.z);
     glUniform3f(cameraUp_, up.x, up.y, up.z);
+    fog_.Set(fog);
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
     for (const Run& run : runs_) {

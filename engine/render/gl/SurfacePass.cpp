@@ -23,6 +23,7 @@ layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vWorld;
 void main() {
     // The cofactor matrix is the inverse transpose scaled by the determinant, which normalize
     // removes; its sign keeps mirrored instances' normals facing out. Normalizing here keeps the
@@ -33,13 +34,16 @@ void main() {
     vec3 normal = handedness * (cofactor * aNormal);
     vNormal = dot(normal, normal) > 0.0 ? normalize(normal) : vec3(0.0);
     vUv = aUv;
-    gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 )";
 
 constexpr const char* kFragmentBody = R"(
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vWorld;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform sampler2D uMask;
@@ -49,6 +53,8 @@ uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform vec3 uLightDirection[4];
 uniform vec3 uLightColor[4];
+uniform vec3 uEmission;
+uniform vec4 uRim;  // rgb times strength; power in w
 out vec4 fragColor;
 void main() {
 #if defined(UNLIT_COLOR) || defined(UNTEXTURED)
@@ -70,9 +76,14 @@ void main() {
         for (int i = 0; i < uLightCount; ++i) {
             light += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
         }
-        surface.rgb *= light;
+        // The rim lights the edges of the silhouette seen from the eye, whatever the sun does,
+        // so a character reads against a road of a similar colour.
+        float facing = max(dot(n, normalize(uEye - vWorld)), 0.0);
+        surface.rgb = surface.rgb * light + uRim.rgb * pow(1.0 - facing, uRim.w);
     }
+    surface.rgb += uEmission;
 #endif
+    surface.rgb = mix(surface.rgb, uFogColor, FogAmount(vWorld));
     fragColor = vec4(surface.rgb, max(surface.a, uOpaque));
 }
 )";
@@ -81,6 +92,20 @@ constexpr std::array<const char*, 5> kDefines{
     "#define LIT\n",        "#define LIT\n#define UNTEXTURED\n", "#define UNLIT_COLOR\n", "",
     "#define ALPHA_MASK\n",
 };
+
+// Emission and rim of a lit material; a colour never set adds nothing.
+void SetLitExtras(GLint emissionUniform, GLint rimUniform, const Material& material) {
+    const Color emission = material.HasColor(Material::kEmissionColor)
+                               ? material.GetColor(Material::kEmissionColor)
+                               : Color(0.0f, 0.0f, 0.0f, 0.0f);
+    glUniform3f(emissionUniform, emission.r, emission.g, emission.b);
+    const Color rim = material.HasColor(Material::kRimColor)
+                          ? material.GetColor(Material::kRimColor)
+                          : Color(0.0f, 0.0f, 0.0f, 0.0f);
+    const float power = material.GetFloat(Material::kRimPower);
+    glUniform4f(rimUniform, rim.r * rim.a, rim.g * rim.a, rim.b * rim.a,
+                power > 0.0f ? power : Material::kDefaultRimPower);
+}
 
 bool SameRun(const SurfaceDraw& a, const SurfaceDraw& b) {
     return std::tie(a.mesh, a.subMesh, a.material, a.mirrored) ==
@@ -95,7 +120,7 @@ std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
     for (int variant = 0; variant < kVariantCount; ++variant) {
         Program& p = pass->programs_[static_cast<std::size_t>(variant)];
         if (!p.program.Build(kDefines[static_cast<std::size_t>(variant)], kVertexBody,
-                             kFragmentBody, error)) {
+                             WithFog(kFragmentBody), error)) {
             return nullptr;
         }
         p.viewProjection = p.program.Uniform("uViewProjection");
@@ -108,6 +133,9 @@ std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
         p.lightCount = p.program.Uniform("uLightCount");
         p.lightDirections = p.program.Uniform("uLightDirection");
         p.lightColors = p.program.Uniform("uLightColor");
+        p.emission = p.program.Uniform("uEmission");
+        p.rim = p.program.Uniform("uRim");
+        p.fog.Find(p.program);
         glUseProgram(p.program.id());
         glUniform1i(p.mainTexture, 0);
         glUniform1i(p.mask, 1);
@@ -117,7 +145,7 @@ std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
 }
 
 void SurfacePass::Prepare(const DrawList& list, MeshCache& meshes, const Mat4& viewProjection,
-                          const Lighting& lighting) {
+                          const Lighting& lighting, const Fog& fog) {
     instances_.clear();
     opaqueBatches_.clear();
     transparentBatches_.clear();
@@ -133,6 +161,7 @@ void SurfacePass::Prepare(const DrawList& list, MeshCache& meshes, const Mat4& v
         glUniform3fv(p.lightDirections, DrawList::kMaxLights,
                      glm::value_ptr(lighting.directions[0]));
         glUniform3fv(p.lightColors, DrawList::kMaxLights, glm::value_ptr(lighting.colors[0]));
+        p.fog.Set(fog);
     }
 }
 
@@ -206,6 +235,7 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
             const Color color =
                 batch.variant == kAlphaMask ? material.GetColor("_BaseColor") : material.color();
             glUniform4f(p.color, color.r, color.g, color.b, color.a);
+            SetLitExtras(p.emission, p.rim, material);
             const Texture* main = material.mainTexture();
             const GLuint mainId = textures.Get(main);
             const bool sampled = mainId != textures.white();

@@ -4,6 +4,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/gl/DrawList.h"
+#include "engine/render/gl/Fog.h"
 #include "engine/render/gl/ShaderProgram.h"
 #include "engine/render/gl/StreamBuffer.h"
 
@@ -23,12 +24,14 @@ class TextureCache;
 struct GpuMesh;
 
 // Draws the mesh submeshes of a DrawList with their materials' shaders: "Standard" lit by the
-// directional lights plus the ambient light (meshes without normals unlit), "Unlit/Color",
+// directional lights plus the ambient light, with the material's rim light and emission (meshes
+// without normals unlit, emission still added), "Unlit/Color",
 // "Unlit/Texture" and "Mobile/Particles/Alpha Blended" unlit, "Custom/AlphaMaskShader" from its
 // _MainTex (tiled and offset), _Mask (at the mesh's own uvs) and _BaseColor. Every run of equal
 // mesh, submesh and material is one instanced call, the world matrices streamed per instance.
 // Opaque surfaces write an alpha of one; transparent ones blend over what is drawn (rgb by source
-// alpha, alpha by the "over" rule) without writing depth.
+// alpha, alpha by the "over" rule) without writing depth. Every shader fades toward the camera's
+// fog colour with distance (see Fog).
 class SurfacePass {
 public:
     struct Lighting {
@@ -45,7 +48,7 @@ public:
     // Forms the batches of both lists of `list` and streams their instance data; once per frame,
     // before either Draw.
     void Prepare(const DrawList& list, MeshCache& meshes, const Mat4& viewProjection,
-                 const Lighting& lighting);
+                 const Lighting& lighting, const Fog& fog);
     // Depth test and writes on, blending off.
     void DrawOpaque(TextureCache& textures, RenderStats& stats);
     // Leaves depth writes off and blending on.
@@ -68,6 +71,9 @@ private:
         GLint lightCount = -1;
         GLint lightDirections = -1;
         GLint lightColors = -1;
+        GLint emission = -1;
+        GLint rim = -1;
+        FogUniforms fog;
     };
 
     struct Batch {

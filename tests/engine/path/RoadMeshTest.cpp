@@ -156,6 +156,34 @@ TEST(RoadMeshTest, AnExistingFirstChildBecomesTheHolder) {
     EXPECT_NEAR(road->roadMesh()->bounds().max().y, -5.0f, 1e-4f);
 }
 
+TEST(RoadMeshTest, ATileLengthRepeatsTheTextureByTheRoadsLength) {
+    struct Case {
+        const char* name;
+        float length;
+        float tileLength;
+        float expected;
+    };
+    const Case cases[] = {
+        {"whole repeats, rounded", 100.0f, 6.0f, 17.0f},
+        {"rounded down", 100.0f, 7.5f, 13.0f},
+        {"a tile longer than the road", 3.0f, 6.0f, 1.0f},
+        {"no tile length: the plain tiling", 100.0f, 0.0f, 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext context;
+        Road r = MakeRoad(context, {{0, 0, 0}, {0, 0, c.length}});
+        engine::Material* material = engine::Material::Create();
+        r.road->roadMaterial = material;
+        r.road->textureTiling = 8.0f;
+        r.road->textureTileLength = c.tileLength;
+        r.road->TriggerUpdate();
+        EXPECT_NEAR(r.path->length(), c.length, 1e-3f);
+        EXPECT_FLOAT_EQ(material->mainTextureScale().y, c.expected);
+        EXPECT_FLOAT_EQ(material->mainTextureScale().x, 1.0f);
+    }
+}
+
 TEST(RoadMeshTest, RaysCastDownAlongThePathHitTheRoad) {
     TestContext context;
     Road r = MakeRoad(context, {{0, 0, 0}, {0, 1, 15}, {15, 2, 30}, {30, 0, 30}, {40, 0, 10}});

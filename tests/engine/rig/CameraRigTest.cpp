@@ -138,3 +138,47 @@ TEST_F(CameraRigTest, FollowAndLookAtPlaceTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CameraRigTest, AKickJoltsTheViewAndSettlesOnThePoseByItsEnd) {
+    Virtual("Chase", {0, 2, 0}, 10);
+    context.Step();
+    const Vec3 offset{0, 0.5f, -1};
+    brain->Kick(offset, 0.5f);
+    context.Step();
+    const Vec3 first = shown() - brain->pose().position;
+    // One frame in, the view stands most of the way along the offset, not beyond it.
+    EXPECT_GT(glm::dot(first, offset), 0.8f * glm::dot(offset, offset));
+    EXPECT_LE(glm::length(first), glm::length(offset) + kTolerance);
+    ExpectNear(brain->pose().position, {0, 2, 0}, kTolerance);
+
+    // It swings back through the pose before it settles.
+    bool swungBack = false;
+    context.Simulate(0.25f);
+    for (int frame = 0; frame < 15; ++frame) {
+        swungBack = swungBack || glm::dot(shown() - brain->pose().position, offset) < 0.0f;
+        context.Step();
+    }
+    EXPECT_TRUE(swungBack);
+    context.Simulate(0.1f);
+    ExpectNear(shown(), {0, 2, 0}, kTolerance);
+    ExpectNear(brain->KickOffset(), {0, 0, 0}, kTolerance);
+}
+
+TEST_F(CameraRigTest, AKickWithoutDurationDoesNothingAndANewKickReplacesTheOld) {
+    Virtual("Chase", {0, 2, 0}, 10);
+    context.Step();
+    brain->Kick({5, 0, 0}, 0.0f);
+    context.Step();
+    ExpectNear(shown(), {0, 2, 0}, kTolerance);
+
+    brain->Kick({5, 0, 0}, 1.0f);
+    context.Step();
+    brain->Kick({0, 0.2f, 0}, 1.0f);
+    context.Step();
+    EXPECT_NEAR(shown().x, 0.0f, kTolerance) << "the first kick is gone";
+    EXPECT_GT(shown().y, 2.1f);
+}
+
+}  // namespace

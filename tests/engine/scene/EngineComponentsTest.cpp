@@ -113,6 +113,15 @@ TEST_F(EngineComponentsTest, EveryAssetKindArrivesFromTheFixture) {
     EXPECT_EQ(dot->DevicePixel(0, 0), engine::Color::Red());
     EXPECT_EQ(dot->DevicePixel(1, 0), engine::Color(0.0f, 0.0f, 1.0f, 128 / 255.0f));
 
+    auto* markings = dynamic_cast<engine::Texture2D*>(result.FindAsset("Markings"));
+    ASSERT_NE(markings, nullptr);
+    EXPECT_EQ(markings->width(), 32);
+    EXPECT_EQ(markings->height(), 32);
+    EXPECT_EQ(markings->filterMode(), engine::FilterMode::Trilinear);
+    EXPECT_EQ(markings->DevicePixel(0, 0), engine::Color::Green()) << "the kerb's given colour";
+    EXPECT_EQ(markings->DevicePixel(12, 4), engine::Color(0, 0, 128 / 255.0f, 1))
+        << "the given surface, between the edge line and the mark parting the two lanes";
+
     auto* material = dynamic_cast<engine::Material*>(result.FindAsset("RoadMat"));
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->shader(), engine::Shader::Find("Unlit/Texture"));
@@ -257,6 +266,12 @@ TEST_F(EngineComponentsTest, EveryComponentFieldArrivesFromTheFixture) {
     EXPECT_EQ(camera->cullingMask, 255);
     EXPECT_FLOAT_EQ(camera->depth, 1.0f);
     EXPECT_EQ(camera->backgroundColor, engine::Color(16 / 255.0f, 32 / 255.0f, 48 / 255.0f, 1));
+    EXPECT_EQ(camera->clearFlags, engine::Camera::ClearFlags::Skybox);
+    EXPECT_EQ(camera->skyTopColor, engine::Color::Blue());
+    EXPECT_EQ(camera->skyHorizonColor, engine::Color::White());
+    EXPECT_TRUE(camera->fog);
+    EXPECT_FLOAT_EQ(camera->fogStartDistance, 20.0f);
+    EXPECT_FLOAT_EQ(camera->fogEndDistance, 90.0f);
     auto* brain = cameraObject->GetComponent<engine::CameraBrain>();
     EXPECT_EQ(brain->defaultBlend.style, engine::CameraBrain::BlendStyle::Linear);
     EXPECT_FLOAT_EQ(brain->defaultBlend.time, 0.5f);
@@ -301,6 +316,7 @@ TEST_F(EngineComponentsTest, EveryComponentFieldArrivesFromTheFixture) {
     EXPECT_EQ(roadMesh->roadMaterial.get(), result.FindAsset("TrackMat"));
     EXPECT_EQ(roadMesh->undersideMaterial.get(), material);
     EXPECT_FLOAT_EQ(roadMesh->textureTiling, 8.0f);
+    EXPECT_FLOAT_EQ(roadMesh->textureTileLength, 4.0f);
     context.Step();
     ASSERT_NE(roadMesh->roadMesh(), nullptr) << "the registered road builds at Start";
     EXPECT_GT(roadMesh->roadMesh()->triangleCount(), 0);
@@ -491,7 +507,37 @@ INSTANTIATE_TEST_SUITE_P(
                        "/assets/0/recipe", "it is a folder, not a file"},
         AssetErrorCase{"FileAndColour", ASSET_STAGE(R"({"type": "texture", "name": "T",
                                        "file": "textures/dot.png", "color": "#FFFFFFFF"})"),
-                       "/assets/0", "either a 'file' or a 'color'"},
+                       "/assets/0", "one of a 'file', a 'color' or a 'pattern'"},
+        AssetErrorCase{"ColourAndPattern", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "road", "color": "#FFFFFFFF",
+                                       "width": 4, "height": 4})"),
+                       "/assets/0", "one of a 'file', a 'color' or a 'pattern'"},
+        AssetErrorCase{"UnknownPattern", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "plaid"})"),
+                       "/assets/0/pattern", "unknown pattern 'plaid' (one of road, checker"},
+        AssetErrorCase{"PatternWithWidth", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "checker", "width": 16})"),
+                       "/assets/0", "its side is 'size'"},
+        AssetErrorCase{"PatternKeyWithoutPattern", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "file": "textures/dot.png", "lanes": 2})"),
+                       "/assets/0/lanes", "belongs to a 'pattern'"},
+        AssetErrorCase{"CountOfAnotherPattern", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "checker", "lanes": 2})"),
+                       "/assets/0/lanes", "belongs to the road pattern"},
+        AssetErrorCase{"TooManyLanes", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "road", "lanes": 7})"),
+                       "/assets/0/lanes", "must be within 1..6"},
+        AssetErrorCase{"PatternTooLarge", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "stripes", "size": 4096})"),
+                       "/assets/0/size", "must be within 8..1024"},
+        AssetErrorCase{"ColourOfAnotherPattern", ASSET_STAGE(R"({"type": "texture", "name": "T",
+                                       "pattern": "stripes", "colors": {"kerb": "#FF0000FF"}})"),
+                       "/assets/0/colors/kerb",
+                       "unknown colour 'kerb' of this pattern (one of first, second)"},
+        AssetErrorCase{"PatternColourNotAColour",
+                       ASSET_STAGE(R"({"type": "texture", "name": "T", "pattern": "road",
+                                       "colors": {"line": "white"}})"),
+                       "/assets/0/colors/line", "colour"},
         AssetErrorCase{"OversizedSolidTexture",
                        ASSET_STAGE(R"({"type": "texture", "name": "T", "color": [1, 1, 1, 1],
                                        "width": 100000, "height": 1})"),

@@ -1,4 +1,5 @@
 #include "engine/core/GameObject.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
@@ -67,9 +68,9 @@ TEST_F(CourseStageTest, TiledTrimmingsKeepTheirTexturesProportions) {
         const char* object;
         Vec2 tiling;
     };
-    // Meadow: 13 repeats each way on a square texture; kerbs: 20 long, 0.5 wide, a 32 × 64
+    // Meadow: 25 repeats each way on a square texture; kerbs: 20 long, 0.5 wide, a 32 × 64
     // texture; pillars: 5.6 high, 0.8 wide, the same texture.
-    for (const Expected& e : {Expected{"Meadow", {13, 13}}, Expected{"Start Kerbs/Left", {1, 20}},
+    for (const Expected& e : {Expected{"Meadow", {25, 25}}, Expected{"Start Kerbs/Left", {1, 20}},
                               Expected{"Finish Arch/Left Pillar", {1, 3.5f}}}) {
         SCOPED_TRACE(e.object);
         engine::Transform* object = Object(e.object);
@@ -109,6 +110,11 @@ TEST_F(CourseStageTest, TheRunnerFollowsTheBendsToTheFinishAndTheSignsPointTheWa
     }
     EXPECT_LT(glm::dot(blade, Object("Windmill Start/Blades/Upright")->up()), 0.999f)
         << "the windmill turned";
+    for (const char* confetti : {"Finish Arch/Confetti Pink", "Finish Arch/Confetti Yellow",
+                                 "Finish Arch/Confetti Mint"}) {
+        EXPECT_TRUE(Object(confetti)->GetComponent<engine::ParticleSystem>()->isPlaying())
+            << confetti;
+    }
 }
 
 }  // namespace
