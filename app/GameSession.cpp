@@ -88,7 +88,7 @@ bool GameSession::Build(std::filesystem::path stage, int index, std::string& err
         index >= 0 ? list_.stages()[static_cast<std::size_t>(index)].clearDelay : 1.0f;
     flow_ = std::make_unique<StageFlow>(clearDelay);
     hud_.StageBegan(stageNumber());
-    game::GameAnalytics::Instance()->StageStarted(StageName(stage_));
+    reported_.reset();
     return true;
 }
 
@@ -114,8 +114,22 @@ void GameSession::FrameStart() {
 void GameSession::AfterUpdate() {
     if (flow_) {
         flow_->Update();
+        ReportToAnalytics();
     }
     hud_.Update();
+}
+
+void GameSession::ReportToAnalytics() {
+    const StageFlow::Screen now = flow_->screen();
+    if (reported_ == now) {
+        return;
+    }
+    reported_ = now;
+    if (now == StageFlow::Screen::Running) {
+        game::GameAnalytics::Instance()->StageStarted(StageName(stage_));
+    } else if (now == StageFlow::Screen::Failed) {
+        game::GameAnalytics::Instance()->StageFailed();
+    }
 }
 
 void GameSession::Draw() {

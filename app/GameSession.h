@@ -19,9 +19,10 @@ namespace app {
 // start of the next frame, before anything else of that frame runs: a retry builds the stage
 // again, a clear builds the next one (the first after the last, or after a stage outside the
 // list). Each build replaces the active scene; the services and the runtime's modules carry
-// over, so the coin count and the power run on across stages and retries. Each build is reported
-// to the game's analytics as a stage start, under the file's name without ".stage.json". Every
-// frame it updates the stage's flow and draws the HUD and the screen shown.
+// over, so the coin count and the power run on across stages and retries. Every frame it updates
+// the stage's flow and draws the HUD and the screen shown. The game's analytics hear from it when
+// a run starts (its prompt is left; the stage under its file's name without ".stage.json") and
+// when it fails, whatever failed it; a clear they hear on the bus.
 //
 // Registers frame systems in the runtime that exists when it is made; destroy it before the
 // runtime.
@@ -57,6 +58,7 @@ private:
     bool Build(std::filesystem::path stage, int index, std::string& error);
     void FrameStart();
     void AfterUpdate();
+    void ReportToAnalytics();
     void Draw();
 
     StageList list_;
@@ -69,6 +71,8 @@ private:
     std::string error_;
     Hud hud_;
     std::unique_ptr<StageFlow> flow_;
+    // The flow's screen the analytics last heard of; none since the stage was built.
+    std::optional<StageFlow::Screen> reported_;
     std::vector<int> systems_;
 };
 

@@ -56,6 +56,10 @@ void GameAnalytics::OnFinished() {
     EndStage(EVENT_STAGE_CLEAR);
 }
 
+void GameAnalytics::StageFailed() {
+    EndStage(EVENT_STAGE_FAIL);
+}
+
 void GameAnalytics::OnPlayerDefeated(engine::Object*) {
     EndStage(EVENT_STAGE_FAIL);
 }

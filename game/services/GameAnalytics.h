@@ -10,7 +10,8 @@
 namespace game {
 
 // Reports the player's play to the analytics SDK from what the game announces anyway: the
-// application names each stage it loads (StageStarted); a stage is cleared when the bus carries
+// application says when a run of a stage starts (StageStarted) and when it failed for a reason
+// of its own, such as a fall (StageFailed); a stage is cleared when the bus carries
 // "EventName_OnFinished" and failed when it carries "Event_OnPlayerDefeated"; coins are earned
 // whenever the coin count rises. A started stage gets one outcome: the first clear or fail counts,
 // later ones are ignored, and without a started stage neither is recorded. The events and their
@@ -26,8 +27,10 @@ public:
     void Initialize() override;
     void OnDestroy() override;
 
-    // A stage has loaded and starts now; `stage` names it in the records.
+    // A run of a stage starts now; `stage` names it in the records.
     void StageStarted(std::string stage);
+    // The started run is lost (unless it already has its outcome).
+    void StageFailed();
 
 private:
     void OnFinished();

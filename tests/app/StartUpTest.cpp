@@ -6,6 +6,8 @@
 #include "engine/sdk/JsonLinesAnalytics.h"
 #include "engine/store/DataFolder.h"
 #include "engine/store/PersistentStore.h"
+#include "game/runner/RunCharacterController.h"
+#include "support/TestCourse.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,8 +107,40 @@ TEST_F(StartUpTest, APlayedStageFileIsRecordedUnderItsNameFromStartToClear) {
               (std::vector<std::string>{"session_start", "stage_start", "stage_clear"}));
     const json clear = json::parse(recorded.lines().back());
     EXPECT_EQ(clear["stage"], "first-run");
-    // The runner crosses the line in a physics step of the last frame.
-    EXPECT_NEAR(clear["seconds"].get<double>(), summary->gameTime, 0.02);
+    // From the tap that left the start screen to the finish line.
+    EXPECT_GT(clear["seconds"].get<double>(), 5.0);
+    EXPECT_LT(clear["seconds"].get<double>(), summary->gameTime);
+}
+
+TEST_F(StartUpTest, ARunnerThatFallsOffTheRoadFailsItsRun) {
+    auto analytics = engine::JsonLinesAnalytics::InMemory();
+    const engine::JsonLinesAnalytics& recorded = *analytics;
+    engine::AnalyticsSdk::Install(std::move(analytics));
+    app::SessionPlan plan;
+    plan.list = app::StageList({{"beside-the-road.stage.json", 1.0f}});
+    plan.first = plan.list.stages().front().file;
+    plan.build = [](const std::filesystem::path&, std::string&) {
+        testing_support::NameRoadLayer();
+        testing_support::AddRoadSection({0, 0, 0}, 0, 6, 40);
+        auto* runner = testing_support::AddRunner<game::RunCharacterController>({10, 0, 2});
+        runner->autoWalking = true;
+        runner->speed = 6.0f;
+        return true;
+    };
+    const fs::path timeline = folder_ / "tap.jsonl";
+    std::ofstream(timeline) << R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 900}
+{"t": 0.3, "event": "pointerUp", "x": 540, "y": 900}
+)";
+    app::SimulationOptions options;
+    options.timeline = timeline;
+    options.seconds = 2.0;
+    options.screen = std::pair{1080, 1920};
+    std::string error;
+    ASSERT_TRUE(app::Simulate(options, plan, nullptr, error)) << error;
+
+    EXPECT_EQ(EventNames(recorded.lines()),
+              (std::vector<std::string>{"session_start", "stage_start", "stage_fail"}));
+    EXPECT_EQ(json::parse(recorded.lines().back())["stage"], "beside-the-road");
 }
 
 TEST_F(StartUpTest, OnlySimulationsThatKeepThePlayersCoinsAreRecordedInTheDataFolder) {

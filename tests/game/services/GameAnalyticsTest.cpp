@@ -79,7 +79,7 @@ TEST_F(GameAnalyticsTest, AStageRecordsItsStartItsCoinsAndItsFirstOutcome) {
     EXPECT_NEAR(events[4]["seconds"].get<double>(), 3.0, 1.0 / 60.0);
 }
 
-TEST_F(GameAnalyticsTest, ADefeatFailsTheStageAndTheNextStageGetsAnOutcomeOfItsOwn) {
+TEST_F(GameAnalyticsTest, ADefeatOrAFailureTheGameSeesEndsTheStageAndEachStartGetsOneOutcome) {
     Finish();
     EXPECT_TRUE(Events().empty()) << "no stage started, nothing to clear";
 
@@ -88,13 +88,20 @@ TEST_F(GameAnalyticsTest, ADefeatFailsTheStageAndTheNextStageGetsAnOutcomeOfItsO
     Defeat();
     GameAnalytics::Instance()->StageStarted("zombie");
     Finish();
+    GameAnalytics::Instance()->StageFailed();
+    GameAnalytics::Instance()->StageStarted("first-run");
+    GameAnalytics::Instance()->StageFailed();
+    Defeat();
 
-    const std::vector<json> events = Events();
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[1]["event"], "stage_fail");
-    EXPECT_EQ(events[1]["coins"], 0);
-    EXPECT_EQ(events[2]["event"], "stage_start");
-    EXPECT_EQ(events[3]["event"], "stage_clear");
+    std::vector<std::string> names;
+    for (const json& event : Events()) {
+        names.push_back(event["event"].get<std::string>() + " " +
+                        event["stage"].get<std::string>());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"stage_start zombie", "stage_fail zombie",
+                                               "stage_start zombie", "stage_clear zombie",
+                                               "stage_start first-run", "stage_fail first-run"}));
+    EXPECT_EQ(Events()[1]["coins"], 0);
 }
 
 TEST_F(GameAnalyticsTest, AFinishOnAnotherBusOrUnderAnotherNameIsNoOutcome) {
