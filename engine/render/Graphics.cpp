@@ -1,6 +1,7 @@
 #include "engine/render/Graphics.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/BlitDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -9,27 +10,61 @@ namespace engine {
 
 namespace {
 
+BlitDevice*& InstalledDevice() {
+    static BlitDevice* device = nullptr;
+    return device;
+}
+
 Color SampleOrWhite(const Texture* texture, const Vec2& uv) {
     return texture ? texture->Sample(uv) : Color::White();
 }
 
-// Runs `shade(uv, destination)` for every pixel centre of the target and stores the result.
-template <class Shade>
-void Draw(RenderTexture* dest, Shade shade) {
+Color Shade(const BlitPass& pass, const Vec2& uv, const Color& under) {
+    switch (pass.kind) {
+        case BlitPass::Kind::Copy:
+            return pass.main ? pass.main->Sample(uv * pass.scale + pass.offset) : Color::Clear();
+        case BlitPass::Kind::Tinted:
+            return SampleOrWhite(pass.main, uv) * pass.tint;
+        case BlitPass::Kind::Color:
+            return pass.tint;
+        case BlitPass::Kind::Masked: {
+            const Color texel = SampleOrWhite(pass.main, uv);
+            return Color(texel.r * pass.tint.r, texel.g * pass.tint.g, texel.b * pass.tint.b,
+                         SampleOrWhite(pass.mask, uv).a * pass.tint.a);
+        }
+        case BlitPass::Kind::BlendedOver: {
+            const Color over = SampleOrWhite(pass.main, uv);
+            const float keep = 1.0f - over.a;
+            return Color(over.r * over.a + under.r * keep, over.g * over.a + under.g * keep,
+                         over.b * over.a + under.b * keep, over.a + under.a * keep);
+        }
+    }
+    return Color::Clear();
+}
+
+void DrawOnCpu(const BlitPass& pass, RenderTexture& dest) {
+    const float w = static_cast<float>(dest.width());
+    const float h = static_cast<float>(dest.height());
+    for (int y = 0; y < dest.height(); ++y) {
+        for (int x = 0; x < dest.width(); ++x) {
+            const Vec2 uv((static_cast<float>(x) + 0.5f) / w, (static_cast<float>(y) + 0.5f) / h);
+            dest.WritePixel(x, y, Shade(pass, uv, dest.DevicePixel(x, y)));
+        }
+    }
+}
+
+void Draw(const BlitPass& pass, RenderTexture* dest) {
     RenderTexture::SetActive(dest);
     if (!dest) {
         Log::Warning("Graphics.Blit: no destination; the screen has no image without a display");
         return;
     }
     dest->EnsureCreated();
-    const float w = static_cast<float>(dest->width());
-    const float h = static_cast<float>(dest->height());
-    for (int y = 0; y < dest->height(); ++y) {
-        for (int x = 0; x < dest->width(); ++x) {
-            const Vec2 uv((static_cast<float>(x) + 0.5f) / w, (static_cast<float>(y) + 0.5f) / h);
-            dest->WritePixel(x, y, shade(uv, dest->DevicePixel(x, y)));
-        }
+    BlitDevice* device = InstalledDevice();
+    if (device && device->Draw(pass, *dest)) {
+        return;
     }
+    DrawOnCpu(pass, *dest);
 }
 
 }  // namespace
@@ -40,44 +75,46 @@ void Graphics::Blit(const Texture* source, RenderTexture* dest) {
 
 void Graphics::Blit(const Texture* source, RenderTexture* dest, const Vec2& scale,
                     const Vec2& offset) {
-    Draw(dest, [&](const Vec2& uv, const Color&) {
-        return source ? source->Sample(uv * scale + offset) : Color::Clear();
-    });
+    BlitPass pass;
+    pass.main = source;
+    pass.scale = scale;
+    pass.offset = offset;
+    Draw(pass, dest);
 }
 
 void Graphics::Blit(const Texture* source, RenderTexture* dest, const Material& material) {
-    const Texture* main = source ? source : material.mainTexture();
-    const Color tint = material.color();
+    BlitPass pass;
+    pass.main = source ? source : material.mainTexture();
+    pass.tint = material.color();
     switch (material.shader()->kind()) {
         case Shader::Kind::Standard:
-            Draw(dest,
-                 [&](const Vec2& uv, const Color&) { return SampleOrWhite(main, uv) * tint; });
+            pass.kind = BlitPass::Kind::Tinted;
             break;
         case Shader::Kind::UnlitColor:
-            Draw(dest, [&](const Vec2&, const Color&) { return tint; });
+            pass.kind = BlitPass::Kind::Color;
             break;
         case Shader::Kind::UnlitTexture:
-            Draw(dest, [&](const Vec2& uv, const Color&) { return SampleOrWhite(main, uv); });
+            pass.kind = BlitPass::Kind::Tinted;
+            pass.tint = Color::White();
             break;
-        case Shader::Kind::AlphaMask: {
-            const Texture* mask = material.GetTexture("_Mask");
-            const Color base = material.GetColor("_BaseColor");
-            Draw(dest, [&](const Vec2& uv, const Color&) {
-                const Color texel = SampleOrWhite(main, uv);
-                return Color(texel.r * base.r, texel.g * base.g, texel.b * base.b,
-                             SampleOrWhite(mask, uv).a * base.a);
-            });
+        case Shader::Kind::AlphaMask:
+            pass.kind = BlitPass::Kind::Masked;
+            pass.mask = material.GetTexture("_Mask");
+            pass.tint = material.GetColor("_BaseColor");
             break;
-        }
         case Shader::Kind::AlphaBlended:
-            Draw(dest, [&](const Vec2& uv, const Color& under) {
-                const Color over = SampleOrWhite(main, uv);
-                const float keep = 1.0f - over.a;
-                return Color(over.r * over.a + under.r * keep, over.g * over.a + under.g * keep,
-                             over.b * over.a + under.b * keep, over.a + under.a * keep);
-            });
+            pass.kind = BlitPass::Kind::BlendedOver;
             break;
     }
+    Draw(pass, dest);
+}
+
+BlitDevice* Graphics::device() {
+    return InstalledDevice();
+}
+
+void Graphics::SetDevice(BlitDevice* device) {
+    InstalledDevice() = device;
 }
 
 }  // namespace engine

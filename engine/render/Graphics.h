@@ -4,12 +4,13 @@
 
 namespace engine {
 
+class BlitDevice;
 class Material;
 class RenderTexture;
 class Texture;
 
-// Full-screen copies ("blits") into a render texture, done on the CPU so that they work without
-// a display. Destination pixel centre u (0..1 across the target) samples the source at
+// Full-screen copies ("blits") into a render texture: on the installed BlitDevice (the GPU) when
+// there is one, otherwise on the CPU, so that they work without a display. Destination pixel centre u (0..1 across the target) samples the source at
 // u × scale + offset on each axis, bilinearly and clamped at the edges.
 //
 // Like the engine's graphics device, a blit leaves `dest` as the active render texture. A blit
@@ -24,6 +25,11 @@ public:
     // given, stands in for the material's "_MainTex"; with none the material's own textures
     // supply the image. Untextured slots read opaque white.
     static void Blit(const Texture* source, RenderTexture* dest, const Material& material);
+
+    // The device blits run on; none (the default) runs them on the CPU. The installer keeps it
+    // alive while installed and uninstalls it before it goes.
+    static BlitDevice* device();
+    static void SetDevice(BlitDevice* device);
 };
 
 }  // namespace engine

@@ -113,4 +113,10 @@ void RenderTexture::WritePixel(int x, int y, const Color& color) {
     MarkChanged();
 }
 
+std::span<std::uint8_t> RenderTexture::WritableColorBuffer() {
+    EnsureCreated();
+    MarkChanged();
+    return device_;
+}
+
 }  // namespace engine

@@ -2,6 +2,9 @@
 
 #include "engine/render/Texture.h"
 
+#include <cstdint>
+#include <span>
+
 namespace engine {
 
 enum class RenderTextureFormat { ARGB32, Default, DefaultHDR, Depth };
@@ -40,6 +43,9 @@ public:
     void Clear(const Color& color);
     // Writes one pixel of the colour buffer; out-of-range pixels are ignored. Used by the blit.
     void WritePixel(int x, int y, const Color& color);
+    // The whole colour buffer (made if released), RGBA8 bottom row first, for a device that
+    // draws it elsewhere and writes it back; counts as a change.
+    std::span<std::uint8_t> WritableColorBuffer();
 
 private:
     int depth_ = 0;

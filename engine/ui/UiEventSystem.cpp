@@ -26,7 +26,7 @@ UiEventSystem* UiEventSystem::Find() {
 
 UiEventSystem::ElementId UiEventSystem::Add(UiElement element) {
     const ElementId id = nextId_++;
-    elements_.push_back({id, std::move(element)});
+    elements_.push_back({id, std::move(element), {}});
     return id;
 }
 
@@ -71,6 +71,24 @@ std::optional<UiEventSystem::ElementId> UiEventSystem::HitTest(Vec2 point) const
         }
     }
     return std::nullopt;
+}
+
+void UiEventSystem::SetOwner(ElementId id, GameObject* owner) {
+    for (Entry& entry : elements_) {
+        if (entry.id == id) {
+            entry.owner = Ref<GameObject>(owner);
+            return;
+        }
+    }
+}
+
+GameObject* UiEventSystem::OwnerOf(ElementId id) const {
+    for (const Entry& entry : elements_) {
+        if (entry.id == id) {
+            return entry.owner.get();
+        }
+    }
+    return nullptr;
 }
 
 bool UiEventSystem::IsPointerOverElement() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/math/Math.h"
 #include "engine/math/Rect.h"
@@ -17,7 +18,7 @@ struct UiElement {
     // inside, edges at the maximum are not (Rect::Contains), so neighbours never share a pixel.
     Rect rect;
     std::string name;  // for messages and tests
-    std::string tag;   // what a lookup by tag compares
+    std::string tag;   // what a lookup by tag compares when the element has no owner object
     // Only interactable elements are hit, pressed and clicked.
     bool interactable = true;
 };
@@ -51,6 +52,11 @@ public:
     // The element, to read or move; none once removed.
     UiElement* Get(ElementId id);
     const UiElement* Get(ElementId id) const;
+    // The scene object an element belongs to (a screen's button, a HUD panel): pointer queries
+    // about an object (Utils::IsPointerOverUIObject) look for it, and a lookup by tag compares
+    // its tag. None until set, for unknown ids, and once the object is destroyed.
+    void SetOwner(ElementId id, GameObject* owner);
+    GameObject* OwnerOf(ElementId id) const;
 
     // The interactable elements containing `point`, topmost first: the order in which the
     // pointer reaches them. `hits` is cleared first (and reused, so steady calls allocate
@@ -84,6 +90,7 @@ private:
     struct Entry {
         ElementId id;
         UiElement element;
+        Ref<GameObject> owner;
     };
 
     void ProcessPointer();

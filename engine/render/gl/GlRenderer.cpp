@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/RenderModel.h"
@@ -10,6 +11,7 @@
 #include "engine/render/gl/DepthTexturePass.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/Fog.h"
+#include "engine/render/gl/GlBlitter.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlTextPass.h"
 #include "engine/render/gl/MeshCache.h"
@@ -35,12 +37,18 @@ struct GlRenderer::State {
     std::unique_ptr<GlTextPass> text;  // none when the font cannot be loaded
     MeshCache meshes;
     TextureCache textures;
+    std::unique_ptr<GlBlitter> blitter;  // after the cache it draws from, so it goes first
     DrawList list;
     OffscreenTarget target;
 };
 
 GlRenderer::GlRenderer() = default;
-GlRenderer::~GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    if (state_ && Graphics::device() == state_->blitter.get()) {
+        Graphics::SetDevice(nullptr);
+    }
+}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
     auto state = std::make_unique<State>();
@@ -70,6 +78,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlContext&, std::string& error) {
             return nullptr;
         }
     }
+    state->blitter = GlBlitter::Create(state->textures, error);
+    if (state->blitter == nullptr) {
+        return nullptr;
+    }
+    Graphics::SetDevice(state->blitter.get());
     std::unique_ptr<GlRenderer> renderer(new GlRenderer());
     renderer->state_ = std::move(state);
     return renderer;

@@ -56,6 +56,8 @@ struct DepthImage {
 // their front faces only (counter-clockwise seen from the front, as the primitives are wound;
 // mirrored objects are handled), so a quad is invisible from behind.
 //
+// While it lives, Graphics blits run on its GPU (GlBlitter) instead of the CPU.
+//
 // GPU copies of meshes and textures stay across frames: each is uploaded when first drawn and
 // again after it changes (its version moves), and freed once the asset is destroyed. A steady
 // scene allocates no memory per frame beyond the pre-render hooks' walk. After a frame blending
