@@ -53,7 +53,9 @@ void DrawOnCpu(const BlitPass& pass, RenderTexture& dest) {
     }
 }
 
-void Draw(const BlitPass& pass, RenderTexture* dest) {
+}  // namespace
+
+void Graphics::Blit(const BlitPass& pass, RenderTexture* dest) {
     RenderTexture::SetActive(dest);
     if (!dest) {
         Log::Warning("Graphics.Blit: no destination; the screen has no image without a display");
@@ -67,8 +69,6 @@ void Draw(const BlitPass& pass, RenderTexture* dest) {
     DrawOnCpu(pass, *dest);
 }
 
-}  // namespace
-
 void Graphics::Blit(const Texture* source, RenderTexture* dest) {
     Blit(source, dest, Vec2(1.0f), Vec2(0.0f));
 }
@@ -79,7 +79,7 @@ void Graphics::Blit(const Texture* source, RenderTexture* dest, const Vec2& scal
     pass.main = source;
     pass.scale = scale;
     pass.offset = offset;
-    Draw(pass, dest);
+    Blit(pass, dest);
 }
 
 void Graphics::Blit(const Texture* source, RenderTexture* dest, const Material& material) {
@@ -106,7 +106,7 @@ void Graphics::Blit(const Texture* source, RenderTexture* dest, const Material& 
             pass.kind = BlitPass::Kind::BlendedOver;
             break;
     }
-    Draw(pass, dest);
+    Blit(pass, dest);
 }
 
 BlitDevice* Graphics::device() {

@@ -6,6 +6,7 @@ namespace engine {
 
 class BlitDevice;
 class Material;
+struct BlitPass;
 class RenderTexture;
 class Texture;
 
@@ -25,6 +26,8 @@ public:
     // given, stands in for the material's "_MainTex"; with none the material's own textures
     // supply the image. Untextured slots read opaque white.
     static void Blit(const Texture* source, RenderTexture* dest, const Material& material);
+    // The draw every Blit comes down to (see BlitPass for what each kind computes).
+    static void Blit(const BlitPass& pass, RenderTexture* dest);
 
     // The device blits run on; none (the default) runs them on the CPU. The installer keeps it
     // alive while installed and uninstalls it before it goes.
