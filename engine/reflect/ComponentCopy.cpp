@@ -15,9 +15,10 @@ Component* CopyDeclaredFields(Component* comp, const Component* other,
     }
     const ComponentType* type = registry.Find(std::type_index(typeid(*other)));
     if (!type) {
-        Log::Warning(Log::Compose("GetCopyOf: {0} is not a registered component type; nothing "
-                                  "copied",
-                                  TypeName(typeid(*other))));
+        Log::Warning(
+            Log::Compose("GetCopyOf: {0} is not a registered component type; nothing "
+                         "copied",
+                         TypeName(typeid(*other))));
         return comp;
     }
     for (const FieldDescription& field : type->declaredFields()) {

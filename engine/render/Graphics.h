@@ -11,8 +11,9 @@ class RenderTexture;
 class Texture;
 
 // Full-screen copies ("blits") into a render texture: on the installed BlitDevice (the GPU) when
-// there is one, otherwise on the CPU, so that they work without a display. Destination pixel centre u (0..1 across the target) samples the source at
-// u × scale + offset on each axis, bilinearly and clamped at the edges.
+// there is one, otherwise on the CPU, so that they work without a display. Destination pixel centre
+// u (0..1 across the target) samples the source at u × scale + offset on each axis, bilinearly and
+// clamped at the edges.
 //
 // Like the engine's graphics device, a blit leaves `dest` as the active render texture. A blit
 // to no destination (the screen) draws nothing headless and says so on the log.

@@ -23,8 +23,8 @@ Texture2D* ConvertToTexture(RenderTexture* rt, Rect rect) {
     const float width = static_cast<float>(rt->width());
     const float height = static_cast<float>(rt->height());
     if (rect.x + rect.width > width) {
-        Log::Warning(Log::Compose("rt.width={0}, read request={1}", rt->width(),
-                                  rect.x + rect.width));
+        Log::Warning(
+            Log::Compose("rt.width={0}, read request={1}", rt->width(), rect.x + rect.width));
         rect.x = 0.0f;
         rect.width = width;
     }
@@ -34,9 +34,8 @@ Texture2D* ConvertToTexture(RenderTexture* rt, Rect rect) {
         rect.y = 0.0f;
         rect.height = height;
     }
-    Texture2D* texture =
-        Texture2D::Create(static_cast<int>(rect.width), static_cast<int>(rect.height),
-                          TextureFormat::ARGB32, false);
+    Texture2D* texture = Texture2D::Create(
+        static_cast<int>(rect.width), static_cast<int>(rect.height), TextureFormat::ARGB32, false);
     texture->ReadPixels(rect, 0, 0, false);
     texture->Apply(false);
     RenderTexture::SetActive(previous);

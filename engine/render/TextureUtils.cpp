@@ -43,8 +43,8 @@ Texture2D* TextureUtils::GetResized(const Texture* texture, int destWidthPixel,
                            static_cast<float>(texture->height())});
 }
 
-Texture2D* TextureUtils::GetResized(const Texture* texture, int destWidthPixel,
-                                    int destHeightPixel, Rect sourceRect) {
+Texture2D* TextureUtils::GetResized(const Texture* texture, int destWidthPixel, int destHeightPixel,
+                                    Rect sourceRect) {
     if (!texture) {
         return nullptr;
     }
@@ -63,8 +63,8 @@ Texture2D* TextureUtils::GetResized(const Texture* texture, int destWidthPixel,
         sourceRect.height, destWidthPixel, destHeightPixel);
     const SampleWindow window = ResizeWindow(texture->width(), texture->height(), destWidthPixel,
                                              destHeightPixel, sourceRect);
-    Log::Format("GetResized: scale.x={0}, scale.y={1}\noffset.x={2}, offset.y={3}",
-                window.scale.x, window.scale.y, window.offset.x, window.offset.y);
+    Log::Format("GetResized: scale.x={0}, scale.y={1}\noffset.x={2}, offset.y={3}", window.scale.x,
+                window.scale.y, window.offset.x, window.offset.y);
     Graphics::Blit(texture, target, window.scale, window.offset);
     Texture2D* resized = ConvertToTexture(target);
     RenderTexture::SetActive(previous);

@@ -65,8 +65,8 @@ public:
     // copy dropped with `markNonReadable`). None, with a log line, for a refused name, a file
     // that cannot be opened or one that does not decode; throws TextureFileError when the file
     // opens but cannot be read or is shorter than a PNG header (24 bytes).
-    static Texture2D* LoadTextureFromPNG(std::string_view directoryName,
-                                         std::string_view fileName, bool markNonReadable);
+    static Texture2D* LoadTextureFromPNG(std::string_view directoryName, std::string_view fileName,
+                                         bool markNonReadable);
 
 private:
     static Texture2D* PngToTex2D(const std::filesystem::path& path, bool markNonReadable);

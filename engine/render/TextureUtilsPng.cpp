@@ -105,8 +105,7 @@ Texture2D* TextureUtils::PngToTex2D(const std::filesystem::path& path, bool mark
     }
     if (bytes.size() < kPngHeaderBytes) {
         throw TextureFileError("PngToTex2D: '" + path.string() + "' holds " +
-                               std::to_string(bytes.size()) +
-                               " bytes, fewer than a PNG header");
+                               std::to_string(bytes.size()) + " bytes, fewer than a PNG header");
     }
     // The decoder sets the size from the image itself, so a damaged header cannot make it
     // allocate more than a real image of the allowed size.

@@ -1,5 +1,5 @@
-#include "engine/physics/PointInsideCollider.h"
 #include "PhysicsScene.h"
+#include "engine/physics/PointInsideCollider.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>

@@ -78,8 +78,8 @@ TEST_F(TexturePngFilesTest, SavedTexturesLoadBackWithTheirPixels) {
 
     for (const bool markNonReadable : {false, true}) {
         SCOPED_TRACE(markNonReadable ? "non-readable" : "readable");
-        Texture2D* loaded = TextureUtils::LoadTextureFromPNG("shots/day1", "frame.png",
-                                                             markNonReadable);
+        Texture2D* loaded =
+            TextureUtils::LoadTextureFromPNG("shots/day1", "frame.png", markNonReadable);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->width(), 5);
         EXPECT_EQ(loaded->height(), 3);
@@ -114,9 +114,9 @@ TEST_F(TexturePngFilesTest, MissingDamagedAndShortFiles) {
     const fs::path missing = data_ / "missing.png";
     EXPECT_EQ(TextureUtils::LoadTextureFromPNG("", "missing.png", false), nullptr);
     EXPECT_EQ(context_.log().texts(),
-              (std::vector<std::string>{
-                  "PngToTex2D: path=" + missing.string(),
-                  "PngToTex2D: cannot open '" + missing.string() + "': No such file or directory"}));
+              (std::vector<std::string>{"PngToTex2D: path=" + missing.string(),
+                                        "PngToTex2D: cannot open '" + missing.string() +
+                                            "': No such file or directory"}));
 
     // Cut off inside the image data: the header reads, the image does not.
     const std::vector<std::uint8_t> whole = Distinct()->EncodeToPNG();
@@ -171,7 +171,8 @@ TEST_F(TexturePngFilesTest, NamesThatCouldLeaveTheDataFolderAreRefused) {
 
         context_.log().Clear();
         EXPECT_EQ(TextureUtils::LoadTextureFromPNG(c.directory, c.file, false), nullptr);
-        EXPECT_TRUE(context_.log().lines().back().text.starts_with("LoadTextureFromPNG: refused: "));
+        EXPECT_TRUE(
+            context_.log().lines().back().text.starts_with("LoadTextureFromPNG: refused: "));
     }
 }
 

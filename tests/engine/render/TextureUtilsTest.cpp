@@ -76,11 +76,29 @@ TEST(TextureUtilsTest, ResizeWindowUsesTheShorterSideWholeAndCropsTheOther) {
         // The window is centred on the rectangle's centre mirrored through the texture's.
         {"wide, left half", 1000, 500, 200, 200, {0, 0, 500, 500}, {0.5f, 1.0f}, {0.5f, 0.0f}},
         {"wide into wide", 1000, 500, 200, 100, {0, 0, 1000, 500}, {1.0f, 1.0f}, {0.0f, 0.0f}},
-        {"odd, wide", 101, 51, 32, 32, {0, 0, 101, 51}, {51.0f / 101.0f, 1.0f},
+        {"odd, wide",
+         101,
+         51,
+         32,
+         32,
+         {0, 0, 101, 51},
+         {51.0f / 101.0f, 1.0f},
          {(1.0f - 51.0f / 101.0f) / 2.0f, 0.0f}},
-        {"odd, tall", 51, 101, 32, 16, {0, 0, 51, 101}, {1.0f, 16.0f * 51.0f / (32.0f * 101.0f)},
+        {"odd, tall",
+         51,
+         101,
+         32,
+         16,
+         {0, 0, 51, 101},
+         {1.0f, 16.0f * 51.0f / (32.0f * 101.0f)},
          {0.0f, (1.0f - 16.0f * 51.0f / (32.0f * 101.0f)) / 2.0f}},
-        {"tall rectangle", 100, 100, 10, 10, {10, 20, 20, 40}, {0.2f, 0.2f},
+        {"tall rectangle",
+         100,
+         100,
+         10,
+         10,
+         {10, 20, 20, 40},
+         {0.2f, 0.2f},
          {(50.0f - 20.0f) / 100.0f + 0.4f, (50.0f - 40.0f) / 100.0f + 0.4f}},
     };
     for (const Case& c : cases) {
@@ -114,8 +132,9 @@ TEST(TextureUtilsTest, GetResizedDrawsTheWindowIntoANewTextureAndLogsIt) {
     EXPECT_TRUE(context.log().Contains(
         "GetResized: \ntex.width=1000, tex.height=500\nsourceRect x=0, y=0, w=1000, h=500\n"
         "destSize w=200, h=200"));
-    EXPECT_TRUE(context.log().Contains("GetResized: scale.x=0.5, scale.y=1\noffset.x=0.25, "
-                                       "offset.y=0"));
+    EXPECT_TRUE(
+        context.log().Contains("GetResized: scale.x=0.5, scale.y=1\noffset.x=0.25, "
+                               "offset.y=0"));
 
     // Odd sizes give exactly the size asked for.
     Texture2D* odd = TextureUtils::GetResized(Gradient(101, 51), 33, 17, Rect{1, 2, 99, 47});
@@ -150,13 +169,14 @@ TEST(TextureUtilsTest, MaskedTextureTintsByTheBaseColourAndTakesTheMasksShape) {
     ExpectColorNear(plain->GetPixel(6, 1), Color(0.5f, 0.5f, 1.0f, 0.0f));
 
     // The overlay goes over the masked image by its own alpha: rgb by it, alpha "over".
-    Texture2D* overlaid =
-        TextureUtils::GetMaskedTexture(main, mask, base, Solid(8, 4, Color(1.0f, 0.0f, 0.0f, 0.25f)));
+    Texture2D* overlaid = TextureUtils::GetMaskedTexture(
+        main, mask, base, Solid(8, 4, Color(1.0f, 0.0f, 0.0f, 0.25f)));
     ASSERT_NE(overlaid, nullptr);
     EXPECT_EQ(RenderTexture::active(), before);
     ExpectColorNear(overlaid->GetPixel(1, 1),
                     Color(0.25f + 0.5f * 0.75f, 0.5f * 0.75f, 0.75f, 0.25f + 0.8f * 0.75f));
-    ExpectColorNear(overlaid->GetPixel(6, 1), Color(0.25f + 0.5f * 0.75f, 0.5f * 0.75f, 0.75f, 0.25f));
+    ExpectColorNear(overlaid->GetPixel(6, 1),
+                    Color(0.25f + 0.5f * 0.75f, 0.5f * 0.75f, 0.75f, 0.25f));
 
     EXPECT_EQ(TextureUtils::GetMaskedTexture(nullptr, mask, base), nullptr);
 }
@@ -176,7 +196,12 @@ TEST(RenderTextureReadbackTest, ReadsARectangleOrTheWholeAxisItRunsPast) {
     const Case cases[] = {
         {"inside", {10, 5, 20, 10}, 20, 10, 10, 5, nullptr},
         {"past the width", {10, 0, 100, 50}, 100, 50, 0, 0, "rt.width=100, read request=110"},
-        {"past the height", {3, 20, 5, 40}, 5, 50, 3, 0,
+        {"past the height",
+         {3, 20, 5, 40},
+         5,
+         50,
+         3,
+         0,
          "Assertion: rt.height=50, read request=60"},
         {"fractions truncated", {2.5f, 1.5f, 3.9f, 2.9f}, 3, 2, 2, 1, nullptr},
     };

@@ -13,9 +13,9 @@ using engine::GameObject;
 using engine::InputDevice;
 using engine::UiElement;
 using engine::UiEventSystem;
+using engine::Vec2;
 using engine::Utils::IsPointerOverUIObject;
 using engine::Utils::IsPointerOverUIObjectWithTag;
-using engine::Vec2;
 
 // A panel object with a button child and an icon grandchild; the button's element lies at the
 // left, a loose tagged element without an owner at the right, an element of an unrelated object

@@ -77,9 +77,12 @@ TEST_F(GlBlitTest, TextureOperationsOnTheGpuMatchTheCpu) {
     const std::vector<std::pair<const char*, std::function<Texture2D*()>>> operations = {
         {"resize, full", [&] { return TextureUtils::GetResized(source, 20, 20); }},
         {"resize, odd rectangle",
-         [&] { return TextureUtils::GetResized(source, 17, 9, Rect{3, 2, 41, 27}); }},
+         [&] {
+             return TextureUtils::GetResized(source, 17, 9, Rect{3, 2, 41, 27});
+         }},
         {"resize, enlarged", [&] { return TextureUtils::GetResized(source, 150, 70); }},
-        {"masked", [&] { return TextureUtils::GetMaskedTexture(source, mask, Color(1, 0.5f, 0.8f, 0.9f)); }},
+        {"masked",
+         [&] { return TextureUtils::GetMaskedTexture(source, mask, Color(1, 0.5f, 0.8f, 0.9f)); }},
         {"masked with overlay",
          [&] {
              return TextureUtils::GetMaskedTexture(source, mask, Color(0.3f, 1, 1, 0.7f), overlay);
@@ -117,9 +120,12 @@ TEST_F(GlBlitTest, EveryPassKindRunsOnTheGpuLikeOnTheCpu) {
     BlitPass clear = pass(BlitPass::Kind::Copy);
     clear.main = nullptr;
     const std::vector<std::pair<const char*, BlitPass>> cases = {
-        {"copy", pass(BlitPass::Kind::Copy)},       {"copy of nothing", clear},
-        {"tinted", pass(BlitPass::Kind::Tinted)},   {"colour", pass(BlitPass::Kind::Color)},
-        {"masked", pass(BlitPass::Kind::Masked)},   {"blended over", pass(BlitPass::Kind::BlendedOver)},
+        {"copy", pass(BlitPass::Kind::Copy)},
+        {"copy of nothing", clear},
+        {"tinted", pass(BlitPass::Kind::Tinted)},
+        {"colour", pass(BlitPass::Kind::Color)},
+        {"masked", pass(BlitPass::Kind::Masked)},
+        {"blended over", pass(BlitPass::Kind::BlendedOver)},
     };
     // The renderer's device stays out of the way: the CPU path draws the expected pictures.
     engine::BlitDevice* installed = Graphics::device();
@@ -142,9 +148,9 @@ TEST_F(GlBlitTest, BlitsLeaveThePipelineAsTheyFoundItAndEndWithTheRenderer) {
     const engine::gl::PipelineState before = engine::gl::CurrentPipelineState();
     GLint framebuffer = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    ASSERT_NE(TextureUtils::GetMaskedTexture(Pattern(8, 8), Pattern(8, 8), Color::White(),
-                                             Pattern(8, 8)),
-              nullptr);
+    ASSERT_NE(
+        TextureUtils::GetMaskedTexture(Pattern(8, 8), Pattern(8, 8), Color::White(), Pattern(8, 8)),
+        nullptr);
     const engine::gl::PipelineState after = engine::gl::CurrentPipelineState();
     EXPECT_EQ(after.blending, before.blending);
     EXPECT_EQ(after.depthTest, before.depthTest);
