@@ -12,8 +12,7 @@ namespace game {
 
 void ParticleSystemDestroyer::Awake() {
     engine::Component::Awake();
-    for (const engine::ParticleSystem* system :
-         GetComponentsInChildren<engine::ParticleSystem>()) {
+    for (const engine::ParticleSystem* system : GetComponentsInChildren<engine::ParticleSystem>()) {
         // The upper end covers both a constant and a random range between two constants.
         m_MaxLifetime = std::max(m_MaxLifetime, system->startLifetime.max);
     }
@@ -41,8 +40,8 @@ void ParticleSystemDestroyer::Stop() {
 }
 
 engine::Routine ParticleSystemDestroyer::WaitDestroy() {
-    const float duration = _isDestoryOnMaxLifetime ? m_MaxLifetime
-                                                   : engine::Random::Range(minDuration, maxDuration);
+    const float duration =
+        _isDestoryOnMaxLifetime ? m_MaxLifetime : engine::Random::Range(minDuration, maxDuration);
     const double stopTime = engine::Time::timeAsDouble() + duration;
     while (engine::Time::timeAsDouble() < stopTime && !m_EarlyStop) {
         co_await _pollWait;

@@ -100,7 +100,8 @@ TEST_F(ParticleSystemDestroyerTest, ByDefaultEmitsForARandomEightToTenSecondsThe
 }
 
 TEST_F(ParticleSystemDestroyerTest, OnMaxLifetimeEmitsForTheLongestLifetimeOfTheActiveSystems) {
-    GameObject* effect = Effect({ParticleRange(1.5f), ParticleRange(1.0f, 3.0f), ParticleRange(9.0f)});
+    GameObject* effect =
+        Effect({ParticleRange(1.5f), ParticleRange(1.0f, 3.0f), ParticleRange(9.0f)});
     // An inactive part neither counts nor is switched off.
     systems.back()->gameObject()->SetActive(false);
     systems.pop_back();
