@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/scene/StageLoader.h"
+#include "game/course/ClosureTrick.h"
 #include "game/GameComponents.h"
 #include "game/core/EventManager.h"
 #include "game/core/EventNames.h"
@@ -46,10 +47,12 @@ std::vector<ParticleSystemDestroyer*> Bursts() {
 
 class ZombieFollowerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { Load("zombie-catch.stage.json"); }
+
+    void Load(const char* fixture) {
         game::RegisterGameComponents();
-        const engine::StageLoadResult result = engine::LoadStage(
-            std::filesystem::path(__FILE__).parent_path() / "zombie-catch.stage.json");
+        const engine::StageLoadResult result =
+            engine::LoadStage(std::filesystem::path(__FILE__).parent_path() / fixture);
         ASSERT_TRUE(result.ok()) << result.Report();
         GameObject* object = GameObject::Find("Player");
         player = object->GetComponent<ZombiePlayerController>();
@@ -296,6 +299,50 @@ TEST_F(ZombieFollowerTest, WithoutADeathParticleAZombieDiesWithoutABurst) {
     StepUntil([&] { return !alive; }, 6.0f);
     EXPECT_FALSE(alive);
     EXPECT_EQ(crowd->CurrentNumberOfFollowers(), 0);
+    EXPECT_TRUE(Bursts().empty());
+}
+
+class ZombieCrusherTest : public ZombieFollowerTest {
+protected:
+    void SetUp() override { Load("zombie-crusher.stage.json"); }
+};
+
+TEST_F(ZombieCrusherTest, ZombiesCaughtInTheClosingJawsDieAndTheCrowdClosesUp) {
+    player->SetCurrentState(State::Finish);  // out of the zombies' reach
+    std::vector<engine::Ref<ZombieFollowerCharacterController>> chasers;
+    std::vector<Vec3> slots;
+    for (int i = 0; i < 6; ++i) {
+        const float x = i % 2 == 0 ? -0.5f : 0.5f;
+        chasers.emplace_back(Chaser(x, -1.0f - static_cast<float>(i)));
+        slots.push_back(chasers.back()->followTargetOffset);
+    }
+    std::vector<engine::Object*> deaths;
+    const auto heard = engine::Listener<engine::Object*>::FromFunction(
+        [&](engine::Object* payload) { deaths.push_back(payload); });
+    game::EventManager::Instance()->StartListening(game::EventNames::OnZombieDies, heard);
+    // The jaws slam shut as the first zombie runs into them.
+    StepUntil([&] { return chasers.front()->transform()->position().z >= 7.0f; }, 5.0f);
+    auto* crusher = GameObject::Find("Crusher")->GetComponent<game::CrasherTrick>();
+    crusher->StartClosing();
+    context.Simulate(3.0f);
+    game::EventManager::Instance()->StopListening(game::EventNames::OnZombieDies, heard);
+    EXPECT_EQ(crusher->CurrentState(), game::ClosureTrick::State::Closed);
+
+    int dead = 0;
+    for (const auto& chaser : chasers) {
+        dead += chaser ? 0 : 1;
+    }
+    ASSERT_GE(dead, 1);
+    EXPECT_EQ(static_cast<int>(deaths.size()), dead);
+    EXPECT_EQ(static_cast<int>(Bursts().size()), dead);
+    // The survivors hold the front slots, in their order.
+    ASSERT_EQ(crowd->CurrentNumberOfFollowers(), 6 - dead);
+    for (int k = 0; k < crowd->CurrentNumberOfFollowers(); ++k) {
+        ASSERT_NE(crowd->Follower(k), nullptr);
+        EXPECT_EQ(crowd->Follower(k)->followTargetOffset, slots[static_cast<std::size_t>(k)]) << k;
+    }
+    // Gone after 8 to 10 s of emission and their longest particle lifetime.
+    context.Simulate(10.1f - 3.0f + 1.1f + 0.2f);
     EXPECT_TRUE(Bursts().empty());
 }
 
