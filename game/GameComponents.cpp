@@ -27,6 +27,7 @@
 #include "game/runner/GroundAnchor.h"
 #include "game/runner/RunCharacterAnimationController.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/services/ParticleSystemDestroyer.h"
 #include "game/services/SetDepthTextureMode.h"
 #include "game/zombie/AnimatorRandomizer.h"
 #include "game/zombie/BpmMatching.h"
@@ -36,6 +37,7 @@
 #include "game/zombie/TurnAndWave.h"
 #include "game/zombie/VCamTarget1.h"
 #include "game/zombie/Weapon.h"
+#include "game/zombie/ZombieFollowerCharacterController.h"
 #include "game/zombie/ZombieFollowerGenerator.h"
 #include "game/zombie/ZombiePlayerController.h"
 
@@ -57,6 +59,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterAutoRotationWithAudio(r);
         RegisterAutoTiling(r);
         RegisterFollowerCharacterController(r);
+        RegisterZombieFollowerCharacterController(r);
         RegisterZombieFollowerGenerator(r);
         RegisterZombiePlayerController(r);
         RegisterWeapon(r);
@@ -81,6 +84,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterObjectDragger(r);
         RegisterMoveByKey(r);
         RegisterSetDepthTextureMode(r);
+        RegisterParticleSystemDestroyer(r);
         RegisterStageRules();
     });
 }

@@ -8,6 +8,7 @@
 #include "game/core/EventManager.h"
 #include "game/core/EventNames.h"
 #include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/ZombiePlayerController.h"
 
 #include <algorithm>
 
@@ -38,6 +39,9 @@ void ZombieFollowerGenerator::OnEnable() {
     EventManager::Instance()->StartListening<engine::Object*>(
         EventNames::OnZombieDies,
         engine::Listener<engine::Object*>::Bind(this, &ZombieFollowerGenerator::OnZombieDies));
+    EventManager::Instance()->StartListening<engine::Object*>(
+        EventNames::OnPlayerDefeated,
+        engine::Listener<engine::Object*>::Bind(this, &ZombieFollowerGenerator::OnPlayerDefeated));
 }
 
 void ZombieFollowerGenerator::OnDisable() {
@@ -45,6 +49,9 @@ void ZombieFollowerGenerator::OnDisable() {
     EventManager::Instance()->StopListening<engine::Object*>(
         EventNames::OnZombieDies,
         engine::Listener<engine::Object*>::Bind(this, &ZombieFollowerGenerator::OnZombieDies));
+    EventManager::Instance()->StopListening<engine::Object*>(
+        EventNames::OnPlayerDefeated,
+        engine::Listener<engine::Object*>::Bind(this, &ZombieFollowerGenerator::OnPlayerDefeated));
 }
 
 Vec3 ZombieFollowerGenerator::GetFollowTargetOffset(int index) {
@@ -137,6 +144,22 @@ void ZombieFollowerGenerator::OnZombieDies(engine::Object* param) {
     _followerList.erase(found);
     if (_zombieDeathSEPlayer) {
         _zombieDeathSEPlayer->PlaySEContinuously(0.2f, false, 0.0f, 1.0f);
+    }
+}
+
+void ZombieFollowerGenerator::OnPlayerDefeated(engine::Object* param) {
+    auto* player = dynamic_cast<ZombiePlayerController*>(param);
+    if (!player) {
+        return;
+    }
+    using State = RunCharacterAnimationController::State;
+    for (const engine::Ref<FollowerCharacterController>& follower : _followerList) {
+        // Those standing, attacking or biting keep their target.
+        if (follower && (follower->CurrentState() == State::Walking ||
+                         follower->CurrentState() == State::Running)) {
+            follower->followTarget = player->deadTransform;
+            follower->followTargetOffset /= 5.0f;
+        }
     }
 }
 

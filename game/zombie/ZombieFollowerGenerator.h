@@ -22,7 +22,8 @@ class FollowerCharacterController;
 // creation order, each made from a random template and given the next formation slot (rows of
 // two and three behind the target, spreading out toward the back); the oldest removed first when
 // the player loses power; the gap closed when one announces its death ("Event_OnZombieDies"),
-// with the death sound. The list holds references, so a follower destroyed by other means stays
+// with the death sound; at the player's defeat ("Event_OnPlayerDefeated") those on the move
+// gather at the body. The list holds references, so a follower destroyed by other means stays
 // in it as an empty entry. Creating a follower copies a template; nothing else allocates.
 class ZombieFollowerGenerator : public engine::Component {
 public:
@@ -59,6 +60,9 @@ private:
     static engine::Vec3 GetFollowTargetOffset(int index);
     // Everyone behind the dead follower moves up one slot; the death sound plays.
     void OnZombieDies(engine::Object* param);
+    // The followers still walking or running gather at the defeated player's body, a fifth of
+    // their slot away from it.
+    void OnPlayerDefeated(engine::Object* param);
 
     engine::Ref<engine::Transform> _followTarget;
     std::vector<engine::Ref<FollowerCharacterController>> _followerList;
