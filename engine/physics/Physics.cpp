@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/BulletHeap.h"
 #include "engine/physics/detail/World.h"
 
 namespace engine {
@@ -100,6 +101,10 @@ std::uint64_t Physics::raycastCount() {
 std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& direction,
                                             float maxDistance, int layerMask) {
     return World().RaycastAll(origin, direction, maxDistance, layerMask);
+}
+
+std::uint64_t Physics::heapAllocations() {
+    return physics_detail::BulletHeapAllocations();
 }
 
 }  // namespace engine

@@ -90,6 +90,10 @@ public:
     // Ray casts run in this runtime so far (Raycast and RaycastAll, including those that hit
     // nothing), for tests that hold code to a budget of queries.
     static std::uint64_t raycastCount();
+    // Blocks the physics library took from the heap since the program started: it keeps the
+    // blocks it frees for its next requests, so a steady frame adds none. For allocation tests,
+    // beside a count of operator new.
+    static std::uint64_t heapAllocations();
 };
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine::physics_detail {
 namespace {
 
 // How much larger than its capsule a controller's broadphase box is.
-constexpr float kControllerRoom = 0.25f;
+constexpr float kControllerRoom = 1.0f;
 
 }  // namespace
 
@@ -80,6 +80,9 @@ void World::RebuildCollider(Collider& collider) {
         RemoveCollider(collider);
         AddCollider(collider);
     } else if (state->object) {
+        if (state->kind == ProxyKind::Static) {
+            NoteStaticChange(*state->object);
+        }
         if (state->object->getBroadphaseHandle()) {
             dynamics_->removeCollisionObject(state->object.get());
         }
@@ -109,6 +112,9 @@ void World::AddFollower(ColliderState& state) {
             break;
     }
     state.object = std::move(object);
+    if (state.kind == ProxyKind::Controller) {
+        state.gridSlot = controllerGrid_.Add(&state);
+    }
     state.followSlot = followers_.size();
     followers_.push_back(&state);
     Transform& transform = *state.collider->transform();
@@ -120,12 +126,19 @@ void World::AddFollower(ColliderState& state) {
 }
 
 void World::RemoveFollower(ColliderState& state, bool transformAlive) {
+    if (state.kind == ProxyKind::Static) {
+        NoteStaticChange(*state.object);
+    }
     if (state.object->getBroadphaseHandle()) {
         dynamics_->removeCollisionObject(state.object.get());
     }
     ClearDirty(state);
     if (transformAlive) {
         Unwatch(state);
+    }
+    if (state.gridSlot != ControllerGrid::kNone) {
+        controllerGrid_.Remove(state.gridSlot);
+        state.gridSlot = ControllerGrid::kNone;
     }
     ColliderState* last = followers_.back();
     followers_[state.followSlot] = last;
@@ -169,7 +182,27 @@ void World::ClearDirty(ColliderState& state) {
 }
 
 void World::PlaceStandalone(ColliderState& state) {
-    ++placementCount;
+    const bool isStatic = state.kind == ProxyKind::Static;
+    if (isStatic) {
+        NoteStaticChange(*state.object);
+    }
+    PlaceObject(state);
+    if (isStatic) {
+        NoteStaticChange(*state.object);
+    }
+}
+
+void World::NoteStaticChange(const btCollisionObject& object) {
+    const btBroadphaseProxy* handle = object.getBroadphaseHandle();
+    if (!handle) {
+        return;
+    }
+    ++staticEpoch_;
+    staticChanges_[staticEpoch_ % kStaticChangeRing] = {staticEpoch_, handle->m_aabbMin,
+                                                        handle->m_aabbMax};
+}
+
+void World::PlaceObject(ColliderState& state) {
     btCollisionObject* object = state.object.get();
     if (state.kind == ProxyKind::Controller && state.shape && object->getBroadphaseHandle() &&
         glm::abs(state.collider->transform()->lossyScale()) == state.scale) {
@@ -215,6 +248,7 @@ void World::PlaceController(ColliderState& state) {
     btCollisionObject* object = state.object.get();
     object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsule.center)));
     const Vec3 reach(capsule.radius, capsule.halfSegment + capsule.radius, capsule.radius);
+    controllerGrid_.Place(state.gridSlot, capsule.center - reach, capsule.center + reach);
     const btVector3 lo = ToBt(capsule.center - reach);
     const btVector3 hi = ToBt(capsule.center + reach);
     if (lo.x() < state.fatLo.x() || lo.y() < state.fatLo.y() || lo.z() < state.fatLo.z() ||

@@ -59,6 +59,24 @@ void Obstacles::AddCapsule(const Vec3& p0, const Vec3& p1, float radius, int own
         {p0, p1, radius, glm::min(p0, p1) - Vec3(radius), glm::max(p0, p1) + Vec3(radius), owner});
 }
 
+void Obstacles::AppendOverlapping(const Obstacles& from, const Vec3& lo, const Vec3& hi,
+                                  const std::vector<char>& allowed) {
+    const int base = static_cast<int>(owners.size());
+    owners.insert(owners.end(), from.owners.begin(), from.owners.end());
+    auto append = [&](const auto& source, auto& target) {
+        for (const auto& obstacle : source) {
+            if (allowed[static_cast<std::size_t>(obstacle.owner)] &&
+                Overlaps(lo, hi, obstacle.lo, obstacle.hi)) {
+                target.push_back(obstacle);
+                target.back().owner += base;
+            }
+        }
+    };
+    append(from.triangles, triangles);
+    append(from.boxes, boxes);
+    append(from.capsules, capsules);
+}
+
 ControllerSolver::ControllerSolver(Obstacles& obstacles, float halfSegment, float radius,
                                    float cosSlope, float stepTop)
     : obstacles_(obstacles),

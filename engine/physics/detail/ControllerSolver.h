@@ -6,6 +6,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/Collision.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -64,6 +65,24 @@ struct Obstacles {
     void AddTriangle(const Vec3& a, const Vec3& b, const Vec3& c, int owner);
     void AddBox(const Vec3& center, const Mat3& axes, const Vec3& half, int owner);
     void AddCapsule(const Vec3& p0, const Vec3& p1, float radius, int owner);
+    // Takes over every owner of `from` and those of its obstacles that overlap [lo, hi] and
+    // whose owner `allowed` marks (indexed by `from`'s owners).
+    void AppendOverlapping(const Obstacles& from, const Vec3& lo, const Vec3& hi,
+                           const std::vector<char>& allowed);
+};
+
+// A controller's static surroundings, gathered for a box larger than its moves so that most
+// moves reuse them; stale once any static collider changes (the world's static epoch moves on).
+struct StaticCache {
+    Obstacles obstacles;
+    Vec3 lo{0.0f};
+    Vec3 hi{-1.0f};
+    std::uint64_t epoch = 0;
+
+    bool Covers(const Vec3& boxLo, const Vec3& boxHi) const {
+        return boxLo.x >= lo.x && boxLo.y >= lo.y && boxLo.z >= lo.z && boxHi.x <= hi.x &&
+               boxHi.y <= hi.y && boxHi.z <= hi.z;
+    }
 };
 
 // Moves an upright capsule (a vertical segment of half length `halfSegment` around its center,

@@ -5,6 +5,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/physics/detail/ControllerSolver.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -66,6 +67,10 @@ struct ColliderState final : Proxy, TransformWatcher {
     float capsuleRadius = 0.0f;
     float capsuleHalf = 0.0f;
     int layer = 0;
+    // A controller's slot in the world's controller grid.
+    int gridSlot = -1;
+    // A controller's static surroundings, made on its first move.
+    std::unique_ptr<StaticCache> statics;
     // Index in the world's list of colliders with their own object.
     std::size_t followSlot = 0;
     // Set while it watches its transform.

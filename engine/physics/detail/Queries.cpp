@@ -83,18 +83,26 @@ private:
     bool all_;
 };
 
-struct AabbCollector : btBroadphaseAabbCallback {
+// Keeps the objects of one kind whose boxes overlap the query: tree leaves are fattened.
+struct TreeCollector : btDbvt::ICollide {
     btVector3 lo;
     btVector3 hi;
-    std::vector<const btCollisionObject*>* objects;
-    bool process(const btBroadphaseProxy* proxy) override {
-        // Tree leaves (and controllers' boxes) are fattened; keep only objects whose boxes overlap.
-        if (TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi)) {
-            objects->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    ProxyKind kind = ProxyKind::Static;
+    std::vector<const btCollisionObject*>* objects = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const Proxy* owner = ProxyOf(object);
+        if (owner && owner->kind == kind &&
+            TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, lo, hi)) {
+            objects->push_back(object);
         }
-        return true;
     }
 };
+
+// How far beyond a move's box a controller's static surroundings are gathered: at running
+// speed, a dozen steps' worth.
+constexpr float kStaticMargin = 1.0f;
 
 struct TriangleCollector : btTriangleCallback {
     btTransform pose;
@@ -201,28 +209,79 @@ std::vector<RaycastHit> World::RaycastAll(const Vec3& origin, const Vec3& direct
     return hits;
 }
 
+void World::CollectFromTree(const btVector3& lo, const btVector3& hi, ProxyKind kind) {
+    candidates_.clear();
+    TreeCollector collector;
+    collector.lo = lo;
+    collector.hi = hi;
+    collector.kind = kind;
+    collector.objects = &candidates_;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& tree : broadphase_->m_sets) {
+        tree.collideTVNoStackAlloc(tree.m_root, bounds, treeStack_, collector);
+    }
+}
+
+void World::GatherStatics(const Vec3& lo, const Vec3& hi, StaticCache& cache) {
+    Obstacles& out = cache.obstacles;
+    out.Clear();
+    cache.lo = lo;
+    cache.hi = hi;
+    cache.epoch = staticEpoch_;
+    const btVector3 btLo = ToBt(lo);
+    const btVector3 btHi = ToBt(hi);
+    CollectFromTree(btLo, btHi, ProxyKind::Static);
+    for (const btCollisionObject* object : candidates_) {
+        const auto* state = static_cast<const ColliderState*>(ProxyOf(object));
+        const int owner = out.AddOwner(state->collider, nullptr);
+        AddShape(object->getCollisionShape(), object->getWorldTransform(), owner, btLo, btHi, out);
+    }
+}
+
+bool World::StillValid(StaticCache& cache) const {
+    if (staticEpoch_ - cache.epoch >= kStaticChangeRing) {
+        return false;
+    }
+    const btVector3 lo = ToBt(cache.lo);
+    const btVector3 hi = ToBt(cache.hi);
+    for (std::uint64_t epoch = cache.epoch + 1; epoch <= staticEpoch_; ++epoch) {
+        const StaticChange& change = staticChanges_[epoch % kStaticChangeRing];
+        if (TestAabbAgainstAabb2(change.lo, change.hi, lo, hi)) {
+            return false;
+        }
+    }
+    cache.epoch = staticEpoch_;
+    return true;
+}
+
 void World::GatherObstacles(const CharacterController& controller, const Vec3& lo, const Vec3& hi,
                             Obstacles& out) {
     out.Clear();
-    const ColliderState* self = controller.state_;
+    ColliderState* self = controller.state_;
     if (!self) {
         return;
     }
-    std::vector<const btCollisionObject*>& objects = candidates_;
-    objects.clear();
-    AabbCollector collector;
-    collector.lo = ToBt(lo);
-    collector.hi = ToBt(hi);
-    collector.objects = &objects;
-    broadphase_->aabbTest(collector.lo, collector.hi, collector);
     const int layer = LayerOf(controller);
-    for (const btCollisionObject* object : objects) {
-        const auto* proxy = static_cast<const Proxy*>(object->getUserPointer());
-        if (!proxy || object == self->object.get() || proxy->kind == ProxyKind::Trigger) {
-            continue;
-        }
-        if (proxy->kind == ProxyKind::Body) {
-            const auto* body = static_cast<const BodyState*>(proxy);
+    if (!self->statics) {
+        self->statics = std::make_unique<StaticCache>();
+    }
+    StaticCache& cache = *self->statics;
+    if (!cache.Covers(lo, hi) || !StillValid(cache)) {
+        GatherStatics(lo - Vec3(kStaticMargin), hi + Vec3(kStaticMargin), cache);
+    }
+    // Layers are read on every move, so the cache holds statics of every layer.
+    allowedOwners_.clear();
+    for (const ObstacleOwner& owner : cache.obstacles.owners) {
+        allowedOwners_.push_back(LayersCollide(layer, LayerOf(*owner.collider)) ? 1 : 0);
+    }
+    out.AppendOverlapping(cache.obstacles, lo, hi, allowedOwners_);
+
+    if (!bodies_.empty()) {
+        const btVector3 btLo = ToBt(lo);
+        const btVector3 btHi = ToBt(hi);
+        CollectFromTree(btLo, btHi, ProxyKind::Body);
+        for (const btCollisionObject* object : candidates_) {
+            const auto* body = static_cast<const BodyState*>(ProxyOf(object));
             if (!LayersCollide(layer, body->rigidbody->gameObject()->layer())) {
                 continue;
             }
@@ -232,30 +291,21 @@ void World::GatherObstacles(const CharacterController& controller, const Vec3& l
                     body->children[static_cast<std::size_t>(i)]->collider, body->rigidbody);
                 AddShape(body->compound->getChildShape(i),
                          object->getWorldTransform() * body->compound->getChildTransform(i), owner,
-                         collector.lo, collector.hi, out);
+                         btLo, btHi, out);
             }
-            continue;
         }
-        const auto* state = static_cast<const ColliderState*>(proxy);
-        if (proxy->kind == ProxyKind::Controller) {
-            // From the world's own record, as of that controller's last placement: cheaper than
-            // reaching through its object, Bullet's object and shape.
-            if (!LayersCollide(layer, state->layer)) {
-                continue;
-            }
-            const int owner = out.AddOwner(state->collider, nullptr);
-            const Vec3 half(0.0f, state->capsuleHalf, 0.0f);
-            out.AddCapsule(state->capsuleCenter - half, state->capsuleCenter + half,
-                           state->capsuleRadius, owner);
-            continue;
-        }
-        if (!LayersCollide(layer, LayerOf(*state->collider))) {
-            continue;
-        }
-        const int owner = out.AddOwner(state->collider, nullptr);
-        AddShape(object->getCollisionShape(), object->getWorldTransform(), owner, collector.lo,
-                 collector.hi, out);
     }
+
+    // From the grid's record, as of each controller's last placement.
+    controllerGrid_.Query(lo, hi, [&](const ColliderState* other) {
+        if (other == self || !LayersCollide(layer, other->layer)) {
+            return;
+        }
+        const int owner = out.AddOwner(other->collider, nullptr);
+        const Vec3 half(0.0f, other->capsuleHalf, 0.0f);
+        out.AddCapsule(other->capsuleCenter - half, other->capsuleCenter + half,
+                       other->capsuleRadius, owner);
+    });
 }
 
 }  // namespace engine::physics_detail

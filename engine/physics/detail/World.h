@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/Contacts.h"
+#include "engine/physics/detail/ControllerGrid.h"
 #include "engine/physics/detail/ControllerSolver.h"
 #include "engine/physics/detail/Proxies.h"
 #include "engine/physics/detail/Shapes.h"
@@ -93,8 +94,6 @@ public:
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     Obstacles& scratch() { return scratch_; }
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
-    // Times a collider's own object was placed: on entry, rebuild, Sync or a controller's move.
-    std::uint64_t placementCount = 0;
     // From a collider's transform watcher.
     void MarkDirty(ColliderState& state);
 
@@ -107,6 +106,7 @@ private:
     // Puts a collider's own object where its transform is, rebuilding the shape when the scale
     // changed.
     void PlaceStandalone(ColliderState& state);
+    void PlaceObject(ColliderState& state);
     void PlaceController(ColliderState& state);
     // Re-places the colliders whose transform changed since they were placed.
     void SyncColliders();
@@ -121,6 +121,17 @@ private:
     void ApplyBodyMoves();
     // After it: writes the poses of moved and awake bodies to their transforms.
     void WriteBack();
+
+    // Queries.cpp
+    // Collision objects of `kind` whose broadphase box overlaps [lo, hi], into candidates_.
+    void CollectFromTree(const btVector3& lo, const btVector3& hi, ProxyKind kind);
+    void GatherStatics(const Vec3& lo, const Vec3& hi, StaticCache& cache);
+    // Whether the static colliders changed nowhere in the cache's box since it was checked.
+    bool StillValid(StaticCache& cache) const;
+
+    // Colliders.cpp
+    // Notes that a static collider's object changes where its broadphase box now is.
+    void NoteStaticChange(const btCollisionObject& object);
 
     // Joints.cpp
     void BuildJoints();
@@ -160,6 +171,22 @@ private:
     // Scratch of the controllers' moves.
     Obstacles scratch_;
     std::vector<const btCollisionObject*> candidates_;
+    std::vector<char> allowedOwners_;
+    btAlignedObjectArray<const btDbvtNode*> treeStack_;
+    // Controllers' capsules, for other controllers' moves; Bullet keeps them for triggers and
+    // ray casts.
+    ControllerGrid controllerGrid_;
+    // Counts the changes of static colliders (appearing, going, moving, changing shape); the
+    // latest ones keep the box they touched, so that only the caches they touch are gathered
+    // again, and caches older than the ring are gathered again whatever they hold.
+    struct StaticChange {
+        std::uint64_t epoch = 0;
+        btVector3 lo{0, 0, 0};
+        btVector3 hi{0, 0, 0};
+    };
+    static constexpr std::size_t kStaticChangeRing = 64;
+    std::uint64_t staticEpoch_ = 1;
+    std::array<StaticChange, kStaticChangeRing> staticChanges_{};
 };
 
 // Layer of the object a collider or body sits on.
