@@ -12,7 +12,7 @@ namespace engine::physics_detail {
 namespace {
 
 // How much larger than its capsule a controller's broadphase box is.
-constexpr float kControllerRoom = 1.0f;
+constexpr float kControllerRoom = 0.25f;
 
 }  // namespace
 
