@@ -2,6 +2,7 @@
 // one follower's physics step as the crowd grows, and the heap allocations of a steady frame.
 
 #include "MallocCount.h"
+#include "WalledRoad.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
@@ -29,30 +30,6 @@ constexpr float kColumnSpacing = 1.0f;
 constexpr float kRowSpacing = 0.8f;
 // Far enough up the road that 3000 followers in formation stand on it.
 constexpr float kLeaderStart = 260.0f;
-
-// A road of 2 x 2 cells with 2 m walls along both edges, one mesh as the stages build them.
-engine::Mesh* MakeWalledRoad() {
-    auto* mesh = engine::DataAssets::Create<engine::Mesh>();
-    std::vector<Vec3> vertices;
-    std::vector<int> triangles;
-    auto quad = [&](const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
-        const int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), {a, b, c, d});
-        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    };
-    const float half = 0.5f * kCell * kRoadCells;
-    for (float z = 0.0f; z < kRoadLength; z += kCell) {
-        for (int cell = 0; cell < kRoadCells; ++cell) {
-            const float x = -half + kCell * static_cast<float>(cell);
-            quad({x, 0, z}, {x, 0, z + kCell}, {x + kCell, 0, z + kCell}, {x + kCell, 0, z});
-        }
-        quad({-half, 0, z}, {-half, 2, z}, {-half, 2, z + kCell}, {-half, 0, z + kCell});
-        quad({half, 0, z + kCell}, {half, 2, z + kCell}, {half, 2, z}, {half, 0, z});
-    }
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetTriangles(std::move(triangles));
-    return mesh;
-}
 
 // Slot of follower `index` behind the leader, in the leader's axes.
 Vec3 Slot(int index) {
@@ -86,7 +63,7 @@ void BM_FollowerCrowdStep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     engine::Runtime runtime;
     engine::GameObject::Create("road")->AddComponent<engine::MeshCollider>()->SetSharedMesh(
-        MakeWalledRoad());
+        bench_support::MakeWalledRoad(kCell * kRoadCells, kRoadLength, kCell));
     engine::GameObject* leader = engine::GameObject::Create("leader");
     leader->transform()->SetPosition({0.0f, 0.0f, kLeaderStart});
     for (int i = 0; i < count; ++i) {

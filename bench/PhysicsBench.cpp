@@ -1,4 +1,5 @@
 #include "BulletCharacterBaseline.h"
+#include "WalledRoad.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/geometry/Mesh.h"
@@ -19,31 +20,6 @@ constexpr float kRoadWidth = 8.0f;
 constexpr float kRoadLength = 400.0f;
 constexpr float kStep = 0.02f;
 constexpr float kSpeed = 3.0f;
-
-// A road of 1 m cells (8 x 400, 6400 triangles) with 2 m walls along both edges, all one mesh,
-// as the stages build their road pieces.
-engine::Mesh* MakeWalledRoad() {
-    auto* mesh = engine::DataAssets::Create<engine::Mesh>();
-    std::vector<Vec3> vertices;
-    std::vector<int> triangles;
-    auto quad = [&](const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
-        const int base = static_cast<int>(vertices.size());
-        vertices.insert(vertices.end(), {a, b, c, d});
-        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    };
-    const float half = 0.5f * kRoadWidth;
-    for (float z = 0.0f; z < kRoadLength; z += 1.0f) {
-        for (float x = -half; x < half; x += 1.0f) {
-            quad({x, 0, z}, {x, 0, z + 1}, {x + 1, 0, z + 1}, {x + 1, 0, z});
-        }
-        // Walls facing the road.
-        quad({-half, 0, z}, {-half, 2, z}, {-half, 2, z + 1}, {-half, 0, z + 1});
-        quad({half, 0, z + 1}, {half, 2, z + 1}, {half, 2, z}, {half, 0, z});
-    }
-    mesh->SetVertices(std::move(vertices));
-    mesh->SetTriangles(std::move(triangles));
-    return mesh;
-}
 
 // Followers walk a zigzag of waypoints that lie beyond the walls, so that every move presses
 // into a wall while standing on the road: the grounded-with-wall-contact case.
@@ -86,7 +62,7 @@ void BM_ControllerMove(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     engine::Runtime runtime;
     engine::GameObject::Create("road")->AddComponent<engine::MeshCollider>()->SetSharedMesh(
-        MakeWalledRoad());
+        bench_support::MakeWalledRoad(kRoadWidth, kRoadLength, 1.0f));
     std::vector<engine::CharacterController*> controllers;
     for (int i = 0; i < count; ++i) {
         engine::GameObject* object = engine::GameObject::Create("follower");
@@ -134,7 +110,7 @@ void BM_BulletKinematicCharacterMove(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     engine::Runtime runtime;
     engine::GameObject::Create("road")->AddComponent<engine::MeshCollider>()->SetSharedMesh(
-        MakeWalledRoad());
+        bench_support::MakeWalledRoad(kRoadWidth, kRoadLength, 1.0f));
     std::vector<std::unique_ptr<engine::BulletCharacterBaseline>> controllers;
     for (int i = 0; i < count; ++i) {
         controllers.push_back(
@@ -177,7 +153,7 @@ BENCHMARK(BM_BulletKinematicCharacterMove)
 void BM_RaycastRoad(benchmark::State& state) {
     engine::Runtime runtime;
     engine::GameObject::Create("road")->AddComponent<engine::MeshCollider>()->SetSharedMesh(
-        MakeWalledRoad());
+        bench_support::MakeWalledRoad(kRoadWidth, kRoadLength, 1.0f));
     engine::RaycastHit hit;
     float z = 0.0f;
     int hits = 0;

@@ -27,8 +27,8 @@ int ControllerGrid::BucketOf(std::int32_t cx, std::int32_t cz) const {
 }
 
 bool ControllerGrid::Overlaps(const Entry& e, const Vec3& lo, const Vec3& hi) {
-    return e.lo.x <= hi.x && e.hi.x >= lo.x && e.lo.y <= hi.y && e.hi.y >= lo.y &&
-           e.lo.z <= hi.z && e.hi.z >= lo.z;
+    return e.lo.x <= hi.x && e.hi.x >= lo.x && e.lo.y <= hi.y && e.hi.y >= lo.y && e.lo.z <= hi.z &&
+           e.hi.z >= lo.z;
 }
 
 int ControllerGrid::Add(ColliderState* state) {

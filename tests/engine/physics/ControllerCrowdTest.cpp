@@ -57,8 +57,8 @@ TEST(ControllerCrowdTest, AThousandWalkingOnTheRoadAllocateNothingInASteadyFrame
     AddRoad();
     std::vector<Seeker*> crowd;
     for (int i = 0; i < 1000; ++i) {
-        const Vec3 at(-15.0f + 1.2f * static_cast<float>(i % 25),
-                      0.05f, -40.0f + 1.2f * static_cast<float>(i / 25));
+        const Vec3 at(-15.0f + 1.2f * static_cast<float>(i % 25), 0.05f,
+                      -40.0f + 1.2f * static_cast<float>(i / 25));
         crowd.push_back(AddSeeker(at, at + Vec3(0, 0, 100)));
     }
     // Land and walk until every scratch list and pool has its size.
