@@ -30,6 +30,8 @@ public:
     // 0 at the start, 1 at the finish line (and from the moment the runner finished), in between
     // by distance along the path, clamped; none when unavailable or the runner is gone.
     std::optional<float> Progress() const;
+    // Metres along the path from the start to the finish line; 0 when unavailable.
+    float length() const { return available() ? finish_ - start_ : 0.0f; }
 
 private:
     engine::Ref<game::RunCharacterController> runner_;

@@ -2,6 +2,7 @@
 #include "app/ComponentReference.h"
 #include "app/DemoScene.h"
 #include "app/Play.h"
+#include "app/Playtest.h"
 #include "app/Screenshot.h"
 #include "engine/store/DataFolder.h"
 
@@ -112,6 +113,32 @@ int Run(int argc, char** argv) {
     screenshotCommand->add_flag("--paused", screenshot.paused,
                                 "draw the window's pause band over the frame");
 
+    app::PlaytestArguments playtest;
+    CLI::App* playtestCommand = cli.add_subcommand(
+        "playtest",
+        "Play a stage many times headless with the autoplay pilot through imperfect hands, and "
+        "report the clear rate, the figures at the finish and where and why runs failed.");
+    playtestCommand->add_option("STAGE", playtest.stage, "the stage file")->required();
+    playtestCommand->add_option("--runs", playtest.runs, "runs to play (default 100)")
+        ->check(CLI::Range(1, 1000000));
+    playtestCommand->add_option("--jobs", playtest.jobs,
+                                "worker processes (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    playtestCommand->add_option("--seed", playtest.seed,
+                                "random seed; the same seed gives the same report (default 1)");
+    playtestCommand
+        ->add_option("--skill", playtest.skill,
+                     "the hands' skill, 0 (a beginner) to 1 (plays as the pilot does; default "
+                     "0.5)")
+        ->check(CLI::Range(0.0, 1.0));
+    playtestCommand
+        ->add_option("--seconds", playtest.seconds,
+                     "game time a run may take before it counts as out of time (default 180)")
+        ->check(kFinitePositive);
+    playtestCommand->add_flag("--json", playtest.json, "print the report as one JSON document");
+    playtestCommand->add_option("--heatmap", playtest.heatmap,
+                                "draw where runs failed over the course into this PNG file");
+
     bool markdown = false;
     CLI::App* componentsCommand = cli.add_subcommand(
         "components",
@@ -134,6 +161,9 @@ int Run(int argc, char** argv) {
     }
     if (*componentsCommand) {
         return app::RunComponents(markdown);
+    }
+    if (*playtestCommand) {
+        return app::RunPlaytest(playtest);
     }
     if (*screenshotCommand) {
         return app::RunScreenshot(screenshot, dataFolderGiven);
