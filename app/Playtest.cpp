@@ -1,6 +1,7 @@
 #include "app/Playtest.h"
 
 #include "app/AnalyticsRecords.h"
+#include "app/CoursePlot.h"
 #include "app/PlaytestReport.h"
 #include "app/PlaytestWorkers.h"
 #include "engine/core/Log.h"
@@ -18,6 +19,25 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "runner: %s\n", message.c_str());
     return 1;
+}
+
+bool DrawHeatMap(const PlaytestSettings& settings, const std::vector<RunOutcome>& outcomes,
+                 const std::string& file, std::string& error) {
+    engine::Log::SetConsoleEnabled(false);
+    const std::optional<CourseDrawing> course = LoadCourse(settings.stage, error);
+    engine::Log::SetConsoleEnabled(true);
+    if (!course) {
+        return false;
+    }
+    std::vector<engine::Vec3> failures;
+    for (const RunOutcome& outcome : outcomes) {
+        if (!outcome.cleared) {
+            failures.push_back(outcome.position);
+        }
+    }
+    PlotCanvas canvas = DrawCourse(*course, failures, 1200);
+    DrawFailures(canvas, failures, static_cast<int>(outcomes.size()));
+    return canvas.SavePng(file, error);
 }
 
 }  // namespace
@@ -55,6 +75,9 @@ int RunPlaytest(const PlaytestArguments& arguments) {
         error);
     engine::Log::SetConsoleEnabled(true);
     if (!outcomes) {
+        return Fail(error);
+    }
+    if (!arguments.heatmap.empty() && !DrawHeatMap(settings, *outcomes, arguments.heatmap, error)) {
         return Fail(error);
     }
     const PlaytestReport report = Summarize(settings, *outcomes);

@@ -2,6 +2,7 @@
 #include "app/ComponentReference.h"
 #include "app/DemoScene.h"
 #include "app/Play.h"
+#include "app/Plot.h"
 #include "app/Playtest.h"
 #include "app/Screenshot.h"
 #include "engine/store/DataFolder.h"
@@ -139,6 +140,21 @@ int Run(int argc, char** argv) {
     playtestCommand->add_option("--heatmap", playtest.heatmap,
                                 "draw where runs failed over the course into this PNG file");
 
+    app::PlotArguments plot;
+    CLI::App* plotCommand = cli.add_subcommand(
+        "plot",
+        "Draw a trace's run over its course, seen from above: the road, pick-ups and traps, the "
+        "runner's path coloured by speed and what happened where.");
+    plotCommand->add_option("TRACE", plot.trace, "a trace written by simulate --trace")->required();
+    plotCommand->add_option("--out", plot.out, "the PNG file to write (FILE.png)")->required();
+    plotCommand->add_option("--stage", plot.stage,
+                            "the stage file (default: the one the trace names, in the content "
+                            "folder)");
+    plotCommand->add_option("--runner", plot.runner,
+                            "the watched object that is the runner (default Player)");
+    plotCommand->add_option("--size", plot.size, "pixels on the longest side (default 1200)")
+        ->check(CLI::Range(64, 4096));
+
     bool markdown = false;
     CLI::App* componentsCommand = cli.add_subcommand(
         "components",
@@ -161,6 +177,9 @@ int Run(int argc, char** argv) {
     }
     if (*componentsCommand) {
         return app::RunComponents(markdown);
+    }
+    if (*plotCommand) {
+        return app::RunPlotCommand(plot);
     }
     if (*playtestCommand) {
         return app::RunPlaytest(playtest);
