@@ -60,6 +60,9 @@ int Run(int argc, char** argv) {
                             "play this input timeline into the window as well");
     playCommand->add_option("--seconds", play.seconds, "quit after this much game time")
         ->check(kFinitePositive);
+    playCommand->add_flag("--keep-place", play.keepPlace,
+                          "when a saved stage file reloads, keep the runner's place along the "
+                          "course instead of restarting the run");
     playCommand->add_option("--screen", play.screen,
                             "screen size WxH in pixels (default: the stage's), letterboxed into "
                             "the window");
