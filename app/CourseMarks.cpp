@@ -85,8 +85,7 @@ std::vector<CourseMark> MarksOfActiveScene() {
     for (engine::Transform* root : engine::Runtime::Current().ActiveScene().roots()) {
         for (auto* trap : root->gameObject()->GetComponentsInChildren<game::ClosureTrick>()) {
             const bool deadly = dynamic_cast<game::CrasherTrick*>(trap) != nullptr;
-            CourseMark mark{deadly ? Kind::Trap : Kind::Obstacle, PathOf(*trap->gameObject()),
-                            {}};
+            CourseMark mark{deadly ? Kind::Trap : Kind::Obstacle, PathOf(*trap->gameObject()), {}};
             bool any = false;
             for (const auto& body : trap->obstacles) {
                 if (const engine::Rigidbody* rigidbody = body.get()) {

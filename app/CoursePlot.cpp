@@ -1,8 +1,8 @@
 #include "app/CoursePlot.h"
 
+#include "engine/core/FileRead.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/core/FileRead.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/json/JsonText.h"
 #include "engine/physics/Collider.h"
@@ -32,7 +32,8 @@ void AddBox(const engine::BoxCollider& box, CourseDrawing& course) {
     const engine::Transform& transform = *box.transform();
     const engine::Vec3 half = box.size() * 0.5f;
     const auto corner = [&](float x, float z) {
-        return transform.TransformPoint(box.center() + engine::Vec3(x * half.x, half.y, z * half.z));
+        return transform.TransformPoint(box.center() +
+                                        engine::Vec3(x * half.x, half.y, z * half.z));
     };
     course.road.push_back({corner(-1, -1), corner(1, -1), corner(1, 1)});
     course.road.push_back({corner(-1, -1), corner(1, 1), corner(-1, 1)});
@@ -173,7 +174,8 @@ Rgba Speed(float share) {
     const float at = std::clamp(share, 0.0f, 1.0f) * static_cast<float>(kStops.size() - 1);
     const auto below = static_cast<std::size_t>(std::floor(at));
     const std::size_t above = std::min(below + 1, kStops.size() - 1);
-    const engine::Vec3 colour = glm::mix(kStops[below], kStops[above], at - static_cast<float>(below));
+    const engine::Vec3 colour =
+        glm::mix(kStops[below], kStops[above], at - static_cast<float>(below));
     return {colour, 1.0f};
 }
 }  // namespace plot_colours
@@ -245,8 +247,8 @@ std::optional<RunPlot> ReadTrace(const std::filesystem::path& trace, const std::
                 pending.push_back(screen);
             }
         } else if (entry.contains("pickUp")) {
-            pending.push_back(fmt::format("{} {}", entry.value("itemType", "item"),
-                                          entry.value("point", 0.0)));
+            pending.push_back(
+                fmt::format("{} {}", entry.value("itemType", "item"), entry.value("point", 0.0)));
         } else if (entry.contains("speedUp")) {
             pending.push_back(fmt::format("speed-up x{}", entry.value("speedUp", 1.0)));
         } else if (entry.contains("event") && entry["event"].is_string()) {
@@ -322,8 +324,9 @@ PlotCanvas DrawCourse(const CourseDrawing& course, const std::vector<engine::Vec
     float x = 6.0f;
     for (Kind kind : {Kind::Coin, Kind::PowerUp, Kind::PowerDown, Kind::Zombie, Kind::SpeedUp,
                       Kind::Switch, Kind::Obstacle, Kind::Trap}) {
-        const bool shown = std::any_of(course.marks.begin(), course.marks.end(),
-                                       [kind](const CourseMark& mark) { return mark.kind == kind; });
+        const bool shown =
+            std::any_of(course.marks.begin(), course.marks.end(),
+                        [kind](const CourseMark& mark) { return mark.kind == kind; });
         if (!shown) {
             continue;
         }
@@ -357,8 +360,9 @@ void DrawRun(PlotCanvas& canvas, const RunPlot& run) {
     }
     // The speed key in the top-left corner.
     const float top = static_cast<float>(canvas.height()) - 8.0f - kLabelPixels;
-    const float left = canvas.Text({6.0f, top}, fmt::format("{:.1f} m/s", slowest), kLabelPixels,
-                                   Rgba(0.1f, 0.1f, 0.1f, 1.0f))
+    const float left = canvas
+                           .Text({6.0f, top}, fmt::format("{:.1f} m/s", slowest), kLabelPixels,
+                                 Rgba(0.1f, 0.1f, 0.1f, 1.0f))
                            .z +
                        4.0f;
     const float bar = 80.0f;

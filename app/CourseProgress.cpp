@@ -90,8 +90,7 @@ bool CourseProgress::PlaceRunnerAt(float progress) const {
     point.y = runner->transform()->position().y;
     const engine::Vec3 along = path->GetDirectionAtDistance(at, engine::EndOfPathInstruction::Stop);
     runner->transform()->SetPosition(point);
-    runner->transform()->SetEulerAngles(
-        {0.0f, glm::degrees(std::atan2(along.x, along.z)), 0.0f});
+    runner->transform()->SetEulerAngles({0.0f, glm::degrees(std::atan2(along.x, along.z)), 0.0f});
     return true;
 }
 

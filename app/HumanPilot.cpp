@@ -88,8 +88,7 @@ void HumanPilot::Apply(double time) {
         return;
     }
     history_.emplace_back(time, pilotX_);
-    while (history_.size() > 1 &&
-           history_[1].first <= time - imperfection_.reactionDelay - 1e-9) {
+    while (history_.size() > 1 && history_[1].first <= time - imperfection_.reactionDelay - 1e-9) {
         history_.pop_front();
     }
     if (time >= missUntil_ && random_.Value() < imperfection_.missesPerSecond * frame) {

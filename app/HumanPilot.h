@@ -25,7 +25,9 @@ struct Imperfection {
     float longestMiss = 0.0f;
 
     static Imperfection ForSkill(float skill);
-    bool perfect() const { return reactionDelay <= 0.0f && noise <= 0.0f && missesPerSecond <= 0.0f; }
+    bool perfect() const {
+        return reactionDelay <= 0.0f && noise <= 0.0f && missesPerSecond <= 0.0f;
+    }
 };
 
 // The autoplay pilot played through imperfect hands, as a playtest's stand-in for a player. The

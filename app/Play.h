@@ -25,8 +25,9 @@ std::string DefaultStage();
 // persistent store. With `record`, the session's input and its screen size are written there as
 // a timeline that `simulate` replays; with `timeline`, that timeline's input is played into the
 // window as well. The stage's files are watched: a save reloads the stage (StageReload), and one
-// that does not load leaves the last good stage running with the findings on screen. Prints the summary `simulate` prints on quitting; 0, or 1 with the reason on
-// stderr when a stage, the screen size, a timeline or the recording cannot be used.
+// that does not load leaves the last good stage running with the findings on screen. Prints the
+// summary `simulate` prints on quitting; 0, or 1 with the reason on stderr when a stage, the screen
+// size, a timeline or the recording cannot be used.
 //
 // With no display, or when no window opens, it says why and simulates the stage headless with
 // the autoplay pilot instead, returning the simulation's status; `keepCoins` is passed on.

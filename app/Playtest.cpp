@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/store/PersistentStore.h"
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <thread>

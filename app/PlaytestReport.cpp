@@ -55,8 +55,9 @@ std::vector<FailureGroup> GroupFailures(const std::vector<RunOutcome>& runs) {
         sum.group.z = static_cast<float>(sum.z / sum.group.count);
         groups.push_back(sum.group);
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const FailureGroup& a, const FailureGroup& b) { return a.count > b.count; });
+    std::stable_sort(
+        groups.begin(), groups.end(),
+        [](const FailureGroup& a, const FailureGroup& b) { return a.count > b.count; });
     if (groups.size() > 5) {
         groups.resize(5);
     }
@@ -158,11 +159,12 @@ std::string FormatReport(const PlaytestReport& report) {
 nlohmann::json ReportToJson(const PlaytestReport& report) {
     nlohmann::json failures = nlohmann::json::array();
     for (const FailureGroup& group : report.failures) {
-        nlohmann::json entry{{"count", group.count},
-                             {"cause", group.cause},
-                             {"near", group.near.empty() ? nlohmann::json() : nlohmann::json(group.near)},
-                             {"x", group.x},
-                             {"z", group.z}};
+        nlohmann::json entry{
+            {"count", group.count},
+            {"cause", group.cause},
+            {"near", group.near.empty() ? nlohmann::json() : nlohmann::json(group.near)},
+            {"x", group.x},
+            {"z", group.z}};
         entry["from"] = group.from ? nlohmann::json(*group.from) : nlohmann::json();
         entry["to"] = group.to ? nlohmann::json(*group.to) : nlohmann::json();
         failures.push_back(std::move(entry));
@@ -174,16 +176,17 @@ nlohmann::json ReportToJson(const PlaytestReport& report) {
                   {"power", QuantileJson(report.power)},
                   {"crowd", QuantileJson(report.crowd)}};
     }
-    return {{"stage", report.stage},
-            {"runs", report.runs},
-            {"seed", report.seed},
-            {"skill", report.skill},
-            {"courseLength", report.courseLength},
-            {"cleared", report.cleared},
-            {"clearRate", report.runs > 0 ? static_cast<double>(report.cleared) / report.runs : 0.0},
-            {"finish", std::move(finish)},
-            {"failed", report.failed},
-            {"failures", std::move(failures)}};
+    return {
+        {"stage", report.stage},
+        {"runs", report.runs},
+        {"seed", report.seed},
+        {"skill", report.skill},
+        {"courseLength", report.courseLength},
+        {"cleared", report.cleared},
+        {"clearRate", report.runs > 0 ? static_cast<double>(report.cleared) / report.runs : 0.0},
+        {"finish", std::move(finish)},
+        {"failed", report.failed},
+        {"failures", std::move(failures)}};
 }
 
 std::string OutcomeToJsonLine(const RunOutcome& outcome) {
@@ -195,15 +198,15 @@ std::string OutcomeToJsonLine(const RunOutcome& outcome) {
                         {"cause", outcome.cause},
                         {"near", outcome.near},
                         {"courseLength", outcome.courseLength},
-                        {"position",
-                         {outcome.position.x, outcome.position.y, outcome.position.z}}};
+                        {"position", {outcome.position.x, outcome.position.y, outcome.position.z}}};
     line["distance"] = outcome.distance ? nlohmann::json(*outcome.distance) : nlohmann::json();
     return line.dump();
 }
 
 std::optional<RunOutcome> OutcomeFromJsonLine(const std::string& line) {
     engine::JsonTextError error;
-    const std::optional<nlohmann::json> document = engine::ParseJsonText<nlohmann::json>(line, error);
+    const std::optional<nlohmann::json> document =
+        engine::ParseJsonText<nlohmann::json>(line, error);
     if (!document) {
         return std::nullopt;
     }

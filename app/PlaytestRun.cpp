@@ -147,7 +147,8 @@ private:
               const std::vector<CourseMark>* marks = nullptr) {
         Note(at, place);
         outcome_.cause = cause;
-        const std::vector<CourseMark> now = marks ? std::vector<CourseMark>() : MarksOfActiveScene();
+        const std::vector<CourseMark> now =
+            marks ? std::vector<CourseMark>() : MarksOfActiveScene();
         if (const auto hazard = NearestHazard(marks ? *marks : now, place.position, kCauseReach)) {
             outcome_.near = hazard->name;
         }
@@ -173,8 +174,7 @@ std::uint32_t RunSeed(std::uint32_t seed, int index) {
     return Mix((static_cast<std::uint64_t>(seed) << 32) | static_cast<std::uint32_t>(index));
 }
 
-std::optional<RunOutcome> PlayRun(const PlaytestSettings& settings, int index,
-                                  std::string& error) {
+std::optional<RunOutcome> PlayRun(const PlaytestSettings& settings, int index, std::string& error) {
     const std::uint32_t seed = RunSeed(settings.seed, index);
     engine::Random::InitState(seed);
     engine::Runtime runtime;

@@ -46,7 +46,6 @@ std::uint32_t RunSeed(std::uint32_t seed, int index);
 // by the pilot's imperfect hands (HumanPilot), until the runner finishes, the stage fails it,
 // it makes no headway for 5 s, or the time limit passes. None, with the reason, when the stage
 // cannot be built. The persistent store and the analytics must be set up by the caller.
-std::optional<RunOutcome> PlayRun(const PlaytestSettings& settings, int index,
-                                  std::string& error);
+std::optional<RunOutcome> PlayRun(const PlaytestSettings& settings, int index, std::string& error);
 
 }  // namespace app

@@ -106,8 +106,7 @@ void PlotCanvas::FillPixels(engine::Vec2 lo, engine::Vec2 hi, Rgba colour) {
     }
 }
 
-void PlotCanvas::Line(const engine::Vec3& from, const engine::Vec3& to, float pixels,
-                      Rgba colour) {
+void PlotCanvas::Line(const engine::Vec3& from, const engine::Vec3& to, float pixels, Rgba colour) {
     const engine::Vec2 a = ToPixel(from);
     const engine::Vec2 b = ToPixel(to);
     const engine::Vec2 along = b - a;
@@ -159,10 +158,10 @@ engine::Vec4 PlotCanvas::Text(engine::Vec2 at, std::string_view text, float pixe
     const int atlasWidth = font->atlasWidth();
     const int atlasHeight = font->atlasHeight();
     const auto coverage = [&](const engine::GlyphQuad& quad, float x, float y) {
-        const float u = quad.uvAtMin.x + (quad.uvAtMax.x - quad.uvAtMin.x) *
-                                             (x - quad.min.x) / (quad.max.x - quad.min.x);
-        const float v = quad.uvAtMin.y + (quad.uvAtMax.y - quad.uvAtMin.y) *
-                                             (y - quad.min.y) / (quad.max.y - quad.min.y);
+        const float u = quad.uvAtMin.x + (quad.uvAtMax.x - quad.uvAtMin.x) * (x - quad.min.x) /
+                                             (quad.max.x - quad.min.x);
+        const float v = quad.uvAtMin.y + (quad.uvAtMax.y - quad.uvAtMin.y) * (y - quad.min.y) /
+                                             (quad.max.y - quad.min.y);
         const int column = std::clamp(static_cast<int>(u * atlasWidth), 0, atlasWidth - 1);
         const int row = std::clamp(static_cast<int>(v * atlasHeight), 0, atlasHeight - 1);
         return atlas[static_cast<std::size_t>(row) * atlasWidth + column] / 255.0f;
@@ -223,7 +222,8 @@ bool PlotCanvas::SavePng(const std::filesystem::path& file, std::string& error) 
         return false;
     }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         error = "cannot write " + file.string();
         return false;

@@ -29,7 +29,8 @@ void Collect(const std::filesystem::path& file, std::set<std::filesystem::path>&
     std::string error;
     const std::optional<std::string> text = engine::ReadWholeFile(file, error);
     engine::JsonTextError parseError;
-    const auto json = text ? engine::ParseJsonText<nlohmann::json>(*text, parseError) : std::nullopt;
+    const auto json =
+        text ? engine::ParseJsonText<nlohmann::json>(*text, parseError) : std::nullopt;
     if (!json || !json->is_object() || !json->contains("include") ||
         !(*json)["include"].is_array()) {
         return;
@@ -124,10 +125,11 @@ void StageReload::Draw() const {
     }
     const hud::Metrics m = hud::Current();
     const float line = m.line * 0.45f;
-    const std::string text = "The saved stage does not load; the last good one plays on:\n" + errors_;
+    const std::string text =
+        "The saved stage does not load; the last good one plays on:\n" + errors_;
     const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
-    engine::Overlay::DrawRect({0.0f, m.height - lines * line - m.margin, m.width, lines * line + m.margin},
-                              hud::kPanel);
+    engine::Overlay::DrawRect(
+        {0.0f, m.height - lines * line - m.margin, m.width, lines * line + m.margin}, hud::kPanel);
     hud::Label({m.margin * 0.5f, m.height - m.margin * 0.5f}, line, text, hud::kFail);
 }
 

@@ -2,8 +2,8 @@
 #include "app/ComponentReference.h"
 #include "app/DemoScene.h"
 #include "app/Play.h"
-#include "app/Plot.h"
 #include "app/Playtest.h"
+#include "app/Plot.h"
 #include "app/Screenshot.h"
 #include "engine/store/DataFolder.h"
 
@@ -125,8 +125,7 @@ int Run(int argc, char** argv) {
     playtestCommand->add_option("STAGE", playtest.stage, "the stage file")->required();
     playtestCommand->add_option("--runs", playtest.runs, "runs to play (default 100)")
         ->check(CLI::Range(1, 1000000));
-    playtestCommand->add_option("--jobs", playtest.jobs,
-                                "worker processes (default: one per core)")
+    playtestCommand->add_option("--jobs", playtest.jobs, "worker processes (default: one per core)")
         ->check(CLI::Range(1, 1024));
     playtestCommand->add_option("--seed", playtest.seed,
                                 "random seed; the same seed gives the same report (default 1)");

@@ -38,9 +38,9 @@ struct ClearCase {
 };
 
 TEST_F(PlaytestTest, AnEmptyRoadClearsEveryRunAndAnUnavoidableCrusherNone) {
-    for (const ClearCase& c : {ClearCase{"empty-road", 0.0f, 6}, ClearCase{"empty-road", 1.0f, 6},
-                               ClearCase{"crusher-road", 0.0f, 0},
-                               ClearCase{"crusher-road", 1.0f, 0}}) {
+    for (const ClearCase& c :
+         {ClearCase{"empty-road", 0.0f, 6}, ClearCase{"empty-road", 1.0f, 6},
+          ClearCase{"crusher-road", 0.0f, 0}, ClearCase{"crusher-road", 1.0f, 0}}) {
         SCOPED_TRACE(std::string(c.stage) + " at skill " + std::to_string(c.skill));
         app::PlaytestSettings settings;
         settings.stage = kHere / "playtest" / (std::string(c.stage) + ".stage.json");
@@ -103,9 +103,9 @@ TEST(PlaytestReportTest, QuantilesInterpolateBetweenRanks) {
         double q;
         double expected;
     };
-    for (const Case& c : {Case{{4, 1, 3, 2}, 0.5, 2.5}, Case{{4, 1, 3, 2}, 0.0, 1.0},
-                          Case{{4, 1, 3, 2}, 1.0, 4.0}, Case{{10, 20}, 0.25, 12.5},
-                          Case{{7}, 0.9, 7.0}, Case{{}, 0.5, 0.0}}) {
+    for (const Case& c :
+         {Case{{4, 1, 3, 2}, 0.5, 2.5}, Case{{4, 1, 3, 2}, 0.0, 1.0}, Case{{4, 1, 3, 2}, 1.0, 4.0},
+          Case{{10, 20}, 0.25, 12.5}, Case{{7}, 0.9, 7.0}, Case{{}, 0.5, 0.0}}) {
         EXPECT_DOUBLE_EQ(app::Quantile(c.values, c.q), c.expected) << c.q;
     }
 }

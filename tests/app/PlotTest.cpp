@@ -64,7 +64,8 @@ TEST(PlotTest, ATraceGivesTheRunnersPathItsSpeedAndLabelsAtItsPlace) {
     const auto file = std::filesystem::temp_directory_path() / "plot-test-trace.jsonl";
     {
         std::ofstream out(file);
-        out << R"({"frame":0,"t":0,"stage":"course.stage.json","screen":"prompt"})" << "\n";
+        out << R"({"frame":0,"t":0,"stage":"course.stage.json","screen":"prompt"})"
+            << "\n";
         for (int frame = 1; frame <= 20; ++frame) {
             if (frame == 10) {
                 out << R"({"frame":10,"t":0.5,"pickUp":"Items/Coin","itemType":"Coin","point":5.0,"runner":"Player","speed":6.0})"
@@ -76,8 +77,10 @@ TEST(PlotTest, ATraceGivesTheRunnersPathItsSpeedAndLabelsAtItsPlace) {
                 << R"(,"objects":[{"path":"Other","position":[9,9,9]},{"path":"Player","position":[1.0,0.0,)"
                 << frame * 0.3 << "]}]}\n";
         }
-        out << R"({"frame":21,"t":1.05,"stage":"next.stage.json","screen":"prompt"})" << "\n"
-            << R"({"frame":21,"t":1.05,"objects":[{"path":"Player","position":[50,0,50]}]})" << "\n";
+        out << R"({"frame":21,"t":1.05,"stage":"next.stage.json","screen":"prompt"})"
+            << "\n"
+            << R"({"frame":21,"t":1.05,"objects":[{"path":"Player","position":[50,0,50]}]})"
+            << "\n";
     }
     std::string error;
     const auto run = app::ReadTrace(file, "Player", error);

@@ -35,7 +35,8 @@ protected:
         engine::Log::SetConsoleEnabled(false);
         engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
         folder_ = fs::temp_directory_path() /
-                  ("stage-reload-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  ("stage-reload-test-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
         stage_ = folder_ / "road.stage.json";
@@ -61,7 +62,8 @@ protected:
     void Save(const std::string& text) {
         std::ofstream(stage_, std::ios::trunc) << text;
         saves_ += 2;
-        fs::last_write_time(stage_, fs::file_time_type::clock::now() + std::chrono::seconds(saves_));
+        fs::last_write_time(stage_,
+                            fs::file_time_type::clock::now() + std::chrono::seconds(saves_));
     }
 
     // Taps past the start prompt and runs for `seconds`.
@@ -122,9 +124,10 @@ TEST_F(StageReloadTest, ABrokenSaveKeepsTheLastGoodStageAndReportsTheError) {
         std::string text;
         const char* finding;
     };
-    for (const Case& c : {Case{"malformed", original_.substr(0, original_.size() / 2), "road.stage.json:"},
-                          Case{"a value out of kind", WithSpeed("\"fast\""), "speed"},
-                          Case{"an unknown field", WithSpeed("6, \"sped\": 7"), "sped"}}) {
+    for (const Case& c :
+         {Case{"malformed", original_.substr(0, original_.size() / 2), "road.stage.json:"},
+          Case{"a value out of kind", WithSpeed("\"fast\""), "speed"},
+          Case{"an unknown field", WithSpeed("6, \"sped\": 7"), "sped"}}) {
         SCOPED_TRACE(c.what);
         Save(c.text);
         EXPECT_EQ(reload.Poll(*session_), app::StageReload::Outcome::Refused);
