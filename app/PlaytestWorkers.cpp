@@ -135,7 +135,9 @@ std::optional<std::vector<RunOutcome>> PlayRuns(const PlaytestSettings& settings
     int done = 0;
     std::size_t open = workers.size();
     while (error.empty() && open > 0) {
+        // Closed pipes stay in the list as -1, which poll passes over.
         std::vector<pollfd> polled;
+        polled.reserve(workers.size());
         for (const Worker& worker : workers) {
             polled.push_back({worker.pipe, POLLIN, 0});
         }
