@@ -5,6 +5,7 @@
 #include "game/runner/RunCharacterController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace app {
@@ -66,8 +67,31 @@ std::optional<float> CourseProgress::Progress() const {
     if (runner->CurrentState() == game::RunCharacterAnimationController::State::Finish) {
         return 1.0f;
     }
-    const float at = path->GetClosestDistanceAlongPath(runner->transform()->position());
+    return ProgressAt(runner->transform()->position());
+}
+
+std::optional<float> CourseProgress::ProgressAt(const engine::Vec3& point) const {
+    const engine::PathCreator* path = path_.get();
+    if (!path) {
+        return std::nullopt;
+    }
+    const float at = path->GetClosestDistanceAlongPath(point);
     return std::clamp((at - start_) / (finish_ - start_), 0.0f, 1.0f);
+}
+
+bool CourseProgress::PlaceRunnerAt(float progress) const {
+    game::RunCharacterController* runner = runner_.get();
+    const engine::PathCreator* path = path_.get();
+    if (!runner || !path) {
+        return false;
+    }
+    const float at = start_ + std::clamp(progress, 0.0f, 1.0f) * (finish_ - start_);
+    engine::Vec3 point = path->GetPointAtDistance(at, engine::EndOfPathInstruction::Stop);
+    point.y = runner->transform()->position().y;
+    const engine::Vec3 along = path->GetDirectionAtDistance(at, engine::EndOfPathInstruction::Stop);
+    runner->transform()->SetPosition(point);
+    runner->transform()->SetEulerAngles({0.0f, glm::degrees(std::atan2(along.x, along.z)), 0.0f});
+    return true;
 }
 
 }  // namespace app

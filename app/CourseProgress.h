@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 
 #include <optional>
 
@@ -30,6 +31,13 @@ public:
     // 0 at the start, 1 at the finish line (and from the moment the runner finished), in between
     // by distance along the path, clamped; none when unavailable or the runner is gone.
     std::optional<float> Progress() const;
+    // The progress a runner at `point` would have; none when unavailable.
+    std::optional<float> ProgressAt(const engine::Vec3& point) const;
+    // Puts the runner on the path at `progress` (0 the start, 1 the finish line), at its height
+    // now and facing along the path; false when unavailable.
+    bool PlaceRunnerAt(float progress) const;
+    // Metres along the path from the start to the finish line; 0 when unavailable.
+    float length() const { return available() ? finish_ - start_ : 0.0f; }
 
 private:
     engine::Ref<game::RunCharacterController> runner_;

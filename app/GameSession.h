@@ -41,6 +41,10 @@ public:
     // Builds the first stage; call before the first frame. False with the reason.
     bool Begin(std::string& error);
 
+    // Builds the stage shown anew (a designer's reload), as a retry does; false with the reason,
+    // and the game cannot go on, when it cannot be built.
+    bool Rebuild(std::string& error) { return Build(stage_, index_, error); }
+
     const std::filesystem::path& stage() const { return stage_; }
     // The stage's place in the list, from 1; 0 for a stage outside it.
     int stageNumber() const { return index_ + 1; }

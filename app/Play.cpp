@@ -8,6 +8,7 @@
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "app/StageList.h"
+#include "app/StageReload.h"
 #include "app/WindowHud.h"
 #include "app/WindowPause.h"
 #include "engine/audio/AudioModule.h"
@@ -179,6 +180,7 @@ private:
     SimulationSummary summary_;
     engine::Listener<const std::string&, std::string_view> busObserver_;
     WindowHud windowHud_;
+    StageReload reload_{arguments_.keepPlace};
     // What the game itself put on the overlay in the last frame that ran.
     std::size_t gameOverlayItems_ = 0;
     int status_ = 0;
@@ -190,6 +192,8 @@ int WindowGame::Loop() {
     // The first frame has no previous one to measure from.
     bool firstFrame = true;
     WindowPause pause;
+    // Saves are looked for a few times a second, not at every frame.
+    Clock::time_point lastLook = previousStart;
     while (true) {
         const Clock::time_point frameStart = Clock::now();
         const Clock::duration sinceLast = frameStart - previousStart;
@@ -210,6 +214,13 @@ int WindowGame::Loop() {
             status_ = Fail(session_->error());
             break;
         }
+        if (frameStart - lastLook >= std::chrono::milliseconds(400)) {
+            lastLook = frameStart;
+            if (reload_.Poll(*session_) == StageReload::Outcome::Failed) {
+                status_ = Fail(reload_.errors());
+                break;
+            }
+        }
         if (controls.toggleFullscreen) {
             window_->ToggleFullscreen();
         }
@@ -222,6 +233,7 @@ int WindowGame::Loop() {
         if (runFrame) {
             gameOverlayItems_ = overlay ? overlay->items().size() : 0;
             windowHud_.Draw(paused);
+            reload_.Draw();
         } else if (overlay && (paused != wasPaused || controls.toggleDebugOverlay)) {
             // The last frame's overlay stays on screen; only the window's part over it changes.
             overlay->Truncate(gameOverlayItems_);

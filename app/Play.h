@@ -10,6 +10,8 @@ struct PlayArguments {
     std::string timeline;  // input timeline played into the window with the devices' input
     double seconds = 0.0;  // game time after which the game quits; 0: when the player quits
     std::string screen;    // "WxH"
+    // On a hot reload, put the runner as far along the course as it was (else the run restarts).
+    bool keepPlace = false;
 };
 
 // The stage the game plays when none is named: the first of the stage list.
@@ -22,8 +24,10 @@ std::string DefaultStage();
 // F11 toggles fullscreen; taps, Return and R act on the game's screens. Coins are kept in the
 // persistent store. With `record`, the session's input and its screen size are written there as
 // a timeline that `simulate` replays; with `timeline`, that timeline's input is played into the
-// window as well. Prints the summary `simulate` prints on quitting; 0, or 1 with the reason on
-// stderr when a stage, the screen size, a timeline or the recording cannot be used.
+// window as well. The stage's files are watched: a save reloads the stage (StageReload), and one
+// that does not load leaves the last good stage running with the findings on screen. Prints the
+// summary `simulate` prints on quitting; 0, or 1 with the reason on stderr when a stage, the screen
+// size, a timeline or the recording cannot be used.
 //
 // With no display, or when no window opens, it says why and simulates the stage headless with
 // the autoplay pilot instead, returning the simulation's status; `keepCoins` is passed on.

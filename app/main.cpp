@@ -2,6 +2,8 @@
 #include "app/ComponentReference.h"
 #include "app/DemoScene.h"
 #include "app/Play.h"
+#include "app/Playtest.h"
+#include "app/Plot.h"
 #include "app/Screenshot.h"
 #include "engine/store/DataFolder.h"
 
@@ -58,6 +60,9 @@ int Run(int argc, char** argv) {
                             "play this input timeline into the window as well");
     playCommand->add_option("--seconds", play.seconds, "quit after this much game time")
         ->check(kFinitePositive);
+    playCommand->add_flag("--keep-place", play.keepPlace,
+                          "when a saved stage file reloads, keep the runner's place along the "
+                          "course instead of restarting the run");
     playCommand->add_option("--screen", play.screen,
                             "screen size WxH in pixels (default: the stage's), letterboxed into "
                             "the window");
@@ -112,6 +117,46 @@ int Run(int argc, char** argv) {
     screenshotCommand->add_flag("--paused", screenshot.paused,
                                 "draw the window's pause band over the frame");
 
+    app::PlaytestArguments playtest;
+    CLI::App* playtestCommand = cli.add_subcommand(
+        "playtest",
+        "Play a stage many times headless with the autoplay pilot through imperfect hands, and "
+        "report the clear rate, the figures at the finish and where and why runs failed.");
+    playtestCommand->add_option("STAGE", playtest.stage, "the stage file")->required();
+    playtestCommand->add_option("--runs", playtest.runs, "runs to play (default 100)")
+        ->check(CLI::Range(1, 1000000));
+    playtestCommand->add_option("--jobs", playtest.jobs, "worker processes (default: one per core)")
+        ->check(CLI::Range(1, 1024));
+    playtestCommand->add_option("--seed", playtest.seed,
+                                "random seed; the same seed gives the same report (default 1)");
+    playtestCommand
+        ->add_option("--skill", playtest.skill,
+                     "the hands' skill, 0 (a beginner) to 1 (plays as the pilot does; default "
+                     "0.5)")
+        ->check(CLI::Range(0.0, 1.0));
+    playtestCommand
+        ->add_option("--seconds", playtest.seconds,
+                     "game time a run may take before it counts as out of time (default 180)")
+        ->check(kFinitePositive);
+    playtestCommand->add_flag("--json", playtest.json, "print the report as one JSON document");
+    playtestCommand->add_option("--heatmap", playtest.heatmap,
+                                "draw where runs failed over the course into this PNG file");
+
+    app::PlotArguments plot;
+    CLI::App* plotCommand = cli.add_subcommand(
+        "plot",
+        "Draw a trace's run over its course, seen from above: the road, pick-ups and traps, the "
+        "runner's path coloured by speed and what happened where.");
+    plotCommand->add_option("TRACE", plot.trace, "a trace written by simulate --trace")->required();
+    plotCommand->add_option("--out", plot.out, "the PNG file to write (FILE.png)")->required();
+    plotCommand->add_option("--stage", plot.stage,
+                            "the stage file (default: the one the trace names, in the content "
+                            "folder)");
+    plotCommand->add_option("--runner", plot.runner,
+                            "the watched object that is the runner (default Player)");
+    plotCommand->add_option("--size", plot.size, "pixels on the longest side (default 1200)")
+        ->check(CLI::Range(64, 4096));
+
     bool markdown = false;
     CLI::App* componentsCommand = cli.add_subcommand(
         "components",
@@ -134,6 +179,12 @@ int Run(int argc, char** argv) {
     }
     if (*componentsCommand) {
         return app::RunComponents(markdown);
+    }
+    if (*plotCommand) {
+        return app::RunPlotCommand(plot);
+    }
+    if (*playtestCommand) {
+        return app::RunPlaytest(playtest);
     }
     if (*screenshotCommand) {
         return app::RunScreenshot(screenshot, dataFolderGiven);
