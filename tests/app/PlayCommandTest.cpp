@@ -1,8 +1,7 @@
-#include "support/CommandOutput.h"
+#include "support/CommandLine.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,14 +19,6 @@ std::string Line(const std::string& output, const std::string& prefix) {
 
 class PlayCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-play-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     // The game binary with its content, its own data folder and no sound device.
     std::string Runner() const {
         return "RUNNER_CONTENT_DIR=" + Quoted(kSource / "content") + " SDL_AUDIODRIVER=dummy " +
@@ -36,7 +27,8 @@ protected:
 
     const std::filesystem::path kSource{RUNNER_SOURCE_DIR};
     const std::filesystem::path kStage = kSource / "content/stages/first-run.stage.json";
-    std::filesystem::path folder_;
+    testing_support::ScratchFolder scratch_{"runner-play-test"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
