@@ -1,3 +1,4 @@
+#include "app/WatchValue.h"
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/scene/StageLinter.h"
 #include "engine/scene/StageLoader.h"
@@ -16,7 +17,7 @@ namespace {
 using engine::FieldDescription;
 using engine::FieldKind;
 using engine::FieldValue;
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 std::string OneComponentStage(const std::string& component) {
     return R"({"objects": [{"name": "A", "components": [)" + component + "]}]}";
@@ -100,39 +101,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "100000 is outside the range 0..500 of 'fontSize'"}),
     [](const ::testing::TestParamInfo<OutOfRange>& info) { return info.param.name; });
 
-// The value as a stage file writes it, for the number kinds a range can bound.
-std::optional<Json> NumberJson(const FieldDescription& field, const FieldValue& value) {
-    if (field.enumTable || field.kind == FieldKind::Color) {
-        return std::nullopt;
+// The number kinds a range can bound; colours travel as Vec4 but are not numbers to a designer.
+bool IsNumber(const FieldDescription& field) {
+    switch (field.kind) {
+        case FieldKind::Int:
+            return field.enumTable == nullptr;
+        case FieldKind::Float:
+        case FieldKind::Vec2:
+        case FieldKind::Vec3:
+        case FieldKind::Vec4:
+            return true;
+        default:
+            return false;
     }
-    return std::visit(
-        [&field](const auto& held) -> std::optional<Json> {
-            using T = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
-                return Json(held);
-            } else if constexpr (std::is_same_v<T, engine::Vec2>) {
-                return Json::array({held.x, held.y});
-            } else if constexpr (std::is_same_v<T, engine::Vec3>) {
-                return Json::array({held.x, held.y, held.z});
-            } else if constexpr (std::is_same_v<T, engine::Vec4>) {
-                return Json::array({held.x, held.y, held.z, held.w});
-            } else if constexpr (std::is_same_v<T, FieldValue::Array>) {
-                FieldDescription element = field;
-                element.isArray = false;
-                Json items = Json::array();
-                for (const FieldValue& item : held) {
-                    const std::optional<Json> written = NumberJson(element, item);
-                    if (!written) {
-                        return std::nullopt;
-                    }
-                    items.push_back(*written);
-                }
-                return items;
-            } else {
-                return std::nullopt;
-            }
-        },
-        value.data);
 }
 
 TEST(FieldRangeDefaultsTest, EveryRegisteredDefaultLoadsWhenAStageWritesItOut) {
@@ -148,8 +129,8 @@ TEST(FieldRangeDefaultsTest, EveryRegisteredDefaultLoadsWhenAStageWritesItOut) {
         for (const FieldDescription* field : type->AllFields()) {
             const std::optional<FieldValue> value = type->DefaultValue(*field);
             ASSERT_TRUE(value) << type->name() << "." << field->name;
-            if (const std::optional<Json> json = NumberJson(*field, *value)) {
-                component[field->name] = *json;
+            if (IsNumber(*field)) {
+                component[field->name] = app::ToJson(app::FromField(*value, *field));
                 ++written;
             }
         }
