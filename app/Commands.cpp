@@ -5,7 +5,6 @@
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "engine/scene/StageLinter.h"
-#include "engine/store/PersistentStore.h"
 #include "game/GameComponents.h"
 
 #include <cstdio>
@@ -25,14 +24,8 @@ int Fail(const std::string& message) {
 int RunSimulate(const SimulateArguments& arguments, bool keepCoins) {
     // A designer's run must not spend or earn the player's saved coins, nor count as a play.
     std::unique_ptr<engine::DataFolderLock> claim;
-    if (keepCoins) {
-        std::string error;
-        claim = ClaimDataFolder(error);
-        if (!claim) {
-            return Fail(error);
-        }
-    } else {
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
+    if (std::string error; !ClaimDataFolderOrStoreInMemory(keepCoins, claim, error)) {
+        return Fail(error);
     }
     RecordAnalyticsInDataFolder(keepCoins);
     SimulationOptions options;

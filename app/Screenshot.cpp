@@ -9,7 +9,6 @@
 #include "engine/render/PngCodec.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/store/PersistentStore.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,14 +75,8 @@ int RunScreenshot(const ScreenshotArguments& arguments, bool keepCoins) {
         return Fail("--out names the PNG file to write, ending in .png: " + arguments.out);
     }
     std::unique_ptr<engine::DataFolderLock> claim;
-    if (keepCoins) {
-        std::string error;
-        claim = ClaimDataFolder(error);
-        if (!claim) {
-            return Fail(error);
-        }
-    } else {
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
+    if (std::string error; !ClaimDataFolderOrStoreInMemory(keepCoins, claim, error)) {
+        return Fail(error);
     }
     SimulationOptions options;
     if (!arguments.timeline.empty()) {

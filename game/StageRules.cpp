@@ -1,13 +1,14 @@
 #include "game/StageRules.h"
 
-#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/StageLinter.h"
+#include "game/RoadFootprint.h"
 #include "game/runner/RunCharacterController.h"
 #include "game/zombie/FollowerCharacterController.h"
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <vector>
 
 namespace game {
@@ -17,8 +18,8 @@ using engine::LintContext;
 using engine::PlannedComponent;
 using engine::PlannedObject;
 
-// How far above a road box's top a slot may float and still count as on it (a character stands
-// on the surface; its origin is at its feet).
+// How far above the road's surface a slot may float and still count as on it (a character
+// stands on the surface; its origin is at its feet).
 constexpr float kStandingReach = 2.0f;
 
 bool IsSceneObject(const PlannedObject& object) {
@@ -85,53 +86,12 @@ void CheckPlayable(LintContext& context) {
     }
 }
 
-struct RoadBox {
-    engine::Mat4 worldToLocal;
-    engine::Vec3 center;
-    engine::Vec3 size;
-};
-
-bool OnRoad(const std::vector<RoadBox>& boxes, const engine::Vec3& point) {
-    for (const RoadBox& box : boxes) {
-        const engine::Vec3 local =
-            engine::Vec3(box.worldToLocal * engine::Vec4(point, 1.0f)) - box.center;
-        const engine::Vec3 half = box.size * 0.5f;
-        if (std::abs(local.x) <= half.x && std::abs(local.z) <= half.z && local.y >= -half.y &&
-            local.y <= half.y + kStandingReach) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void CheckFollowerSlots(LintContext& context) {
+    const std::optional<RoadFootprint> road = RoadFootprint::Measure(context);
+    if (!road) {
+        return;
+    }
     const auto& objects = context.plan().objects;
-    const int road = context.plan().settings.LayerByName("Road");
-    if (road < 0) {
-        return;
-    }
-    std::vector<RoadBox> boxes;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        const PlannedObject& object = objects[i];
-        if (!IsSceneObject(object) || object.layer != road) {
-            continue;
-        }
-        for (const PlannedComponent& component : object.components) {
-            if (!component.type->InCategory("collider") ||
-                std::get<bool>(context.Value(component, "isTrigger")->data)) {
-                continue;
-            }
-            if (!context.Find<engine::BoxCollider>(object)) {
-                return;  // a road this rule cannot measure
-            }
-            boxes.push_back({glm::inverse(context.WorldMatrix(static_cast<int>(i))),
-                             std::get<engine::Vec3>(context.Value(component, "center")->data),
-                             std::get<engine::Vec3>(context.Value(component, "size")->data)});
-        }
-    }
-    if (boxes.empty()) {
-        return;
-    }
     for (const PlannedObject& object : objects) {
         const PlannedComponent* follower = context.Find<FollowerCharacterController>(object);
         if (!follower || !IsSceneObject(object)) {
@@ -150,7 +110,7 @@ void CheckFollowerSlots(LintContext& context) {
         const engine::Vec3 offset =
             std::get<engine::Vec3>(context.Value(*follower, "followTargetOffset")->data);
         const engine::Vec3 slot = origin + turn * offset;
-        if (!OnRoad(boxes, slot)) {
+        if (!road->Holds(slot, kStandingReach)) {
             context.Warn(follower->jsonPath, &object, follower->type->name(), "followTargetOffset",
                          fmt::format("the slot at ({:.1f}, {:.1f}, {:.1f}) beside '{}' is off the "
                                      "road: the follower would fall",

@@ -7,9 +7,9 @@ namespace game {
 // - an enabled Camera on an active object tagged "MainCamera" (nothing would be drawn),
 // - a runner: a RunCharacterController on an object tagged "Player" (nothing to play),
 // - a finish line: a trigger collider on an object tagged "FinishPoint" (it cannot be cleared).
-// It also warns about a follower whose slot, placed from its target's start, is off every road
-// box (on a stage whose road is made of BoxColliders only; other roads cannot be measured
-// without building them).
+// It also warns about a follower whose slot, placed from its target's start, is off the road:
+// its road boxes and road meshes (game/RoadFootprint.h); a stage with road pieces of another
+// shape is not measured.
 void RegisterStageRules();
 
 }  // namespace game

@@ -327,7 +327,8 @@ void RegisterAnimator(ComponentRegistry& registry) {
         .Property("controller", &Animator::controller, &Animator::SetController,
                   "the animator controller asset: parameters, states, transitions")
         .Property("speed", &Animator::speed, &Animator::SetSpeed,
-                  "rate the animator plays at; 1 normal");
+                  "rate the animator plays at; 1 normal")
+        .Range(0, 100);
 }
 
 }  // namespace engine

@@ -103,6 +103,7 @@ void RegisterAudioSource(ComponentRegistry& registry) {
         .Range(0, 1)
         .Field("pitch", &AudioSource::pitch,
                "playback rate; 2 plays an octave higher and twice as fast")
+        .Range(-10, 10)
         .Field("loop", &AudioSource::loop, "start over at the end")
         .Field("playOnAwake", &AudioSource::playOnAwake, "start playing when the object wakes up");
 }

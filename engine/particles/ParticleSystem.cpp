@@ -142,20 +142,27 @@ void RegisterParticleSystem(ComponentRegistry& registry) {
     registry.Add<P>("ParticleSystem")
         .Property("startLifetime", lifetime.first, lifetime.second,
                   "seconds a particle lives, [min, max]")
+        .Range(0, 3600)
         .Property("startSpeed", speed.first, speed.second,
                   "speed a particle leaves with, units per second, [min, max]")
+        .Range(-10000, 10000)
         .Property("startSize", size.first, size.second,
                   "diameter of a new particle in units, [min, max]")
+        .Range(0, 10000)
         .Field("startColor", &P::startColor, "colour of a new particle")
         .Field("gravityModifier", &P::gravityModifier,
                "share of the physics gravity that pulls the particles")
+        .Range(-100, 100)
         .Field("duration", &P::duration, "seconds one emission cycle lasts")
+        .Range(0, 3600)
         .Field("looping", &P::looping, "start a new cycle when one ends")
         .Field("playOnAwake", &P::playOnAwake, "start emitting when the object wakes up")
         .Field("emissionEnabled", &P::emissionEnabled, "emit particles over time")
         .Field("rateOverTime", &P::rateOverTime, "particles emitted per second")
+        .Range(0, 100000)
         .Field("maxParticles", &P::maxParticles,
                "most particles alive at once; emission waits beyond it")
+        .Range(0, 100000)
         // Seeds travel as ints; the bits are kept, so a negative seed is a large one.
         .Property(
             "randomSeed", [](const P& system) { return static_cast<int>(system.randomSeed); },

@@ -229,6 +229,7 @@ void RegisterPathCreator(ComponentRegistry& registry) {
                 path.SetAnchors(std::move(anchors), path.isClosed());
             },
             "points the path passes through, in the object's local space")
+        .Range(-100000, 100000)
         .Property(
             "closed", [](const PathCreator& path) { return path.isClosed(); },
             [](PathCreator& path, bool closed) {
@@ -236,7 +237,8 @@ void RegisterPathCreator(ComponentRegistry& registry) {
             },
             "the path returns from its last anchor to its first")
         .Property("spacing", &PathCreator::spacing, &PathCreator::SetSpacing,
-                  "largest distance between path samples, local units");
+                  "largest distance between path samples, local units")
+        .Range(0.01, 1000);
 }
 
 }  // namespace engine

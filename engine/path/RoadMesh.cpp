@@ -173,7 +173,9 @@ void RegisterRoadMeshCreator(ComponentRegistry& registry) {
         .Field("pathCreator", &RoadMeshCreator::pathCreator, "the path the road runs along")
         .Required()
         .Field("roadWidth", &RoadMeshCreator::roadWidth, "width of the road, units")
+        .Range(0, 1000)
         .Field("thickness", &RoadMeshCreator::thickness, "depth of the road slab, units")
+        .Range(0, 100)
         .Field("flattenSurface", &RoadMeshCreator::flattenSurface,
                "keep the surface level across, however the path tilts")
         .Field("roadMaterial", &RoadMeshCreator::roadMaterial, "material of the driving surface")
@@ -181,8 +183,10 @@ void RegisterRoadMeshCreator(ComponentRegistry& registry) {
                "material of the sides and the underside")
         .Field("textureTiling", &RoadMeshCreator::textureTiling,
                "times the road texture repeats along the road")
+        .Range(0, 10000)
         .Field("textureTileLength", &RoadMeshCreator::textureTileLength,
-               "above 0: units of road per texture repeat, instead of textureTiling");
+               "above 0: units of road per texture repeat, instead of textureTiling")
+        .Range(0, 100000);
 }
 
 }  // namespace engine

@@ -143,8 +143,10 @@ void RegisterCharacterController(ComponentRegistry& registry) {
     registry.Add<CharacterController, Collider>("CharacterController")
         .Property("radius", &CharacterController::radius, &CharacterController::SetRadius,
                   "radius of the capsule, units")
+        .Range(0.01, 1000)
         .Property("height", &CharacterController::height, &CharacterController::SetHeight,
                   "length of the capsule, caps included, units")
+        .Range(0, 1000)
         .Property("center", &CharacterController::center, &CharacterController::SetCenter,
                   "centre of the capsule in the object's local space")
         .Field("slopeLimit", &CharacterController::slopeLimit,
@@ -152,10 +154,13 @@ void RegisterCharacterController(ComponentRegistry& registry) {
         .Range(0, 90)
         .Field("stepOffset", &CharacterController::stepOffset,
                "tallest step in units that a move climbs")
+        .Range(0, 1000)
         .Field("skinWidth", &CharacterController::skinWidth,
                "gap in units kept between the capsule and what it touches")
+        .Range(0, 100)
         .Field("minMoveDistance", &CharacterController::minMoveDistance,
-               "moves shorter than this, in units, are ignored");
+               "moves shorter than this, in units, are ignored")
+        .Range(0, 100);
 }
 
 }  // namespace engine

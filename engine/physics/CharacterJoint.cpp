@@ -90,12 +90,16 @@ void RegisterCharacterJoint(ComponentRegistry& registry) {
         .Property("swingAxis", &J::swingAxis, &J::SetSwingAxis, "first swing axis, local")
         .Property("lowTwistLimit", &J::lowTwistLimit, &J::SetLowTwistLimit,
                   "lowest twist about axis, degrees")
+        .Range(-180, 180)
         .Property("highTwistLimit", &J::highTwistLimit, &J::SetHighTwistLimit,
                   "highest twist about axis, degrees")
+        .Range(-180, 180)
         .Property("swing1Limit", &J::swing1Limit, &J::SetSwing1Limit,
                   "largest swing about swingAxis, degrees")
+        .Range(0, 180)
         .Property("swing2Limit", &J::swing2Limit, &J::SetSwing2Limit,
                   "largest swing about the third axis, degrees")
+        .Range(0, 180)
         .Property("enableCollision", &J::enableCollision, &J::SetEnableCollision,
                   "the two bodies collide with each other")
         .Requires<Rigidbody>();

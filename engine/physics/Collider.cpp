@@ -182,19 +182,23 @@ void RegisterColliders(ComponentRegistry& registry) {
         .Property("center", &BoxCollider::center, &BoxCollider::SetCenter,
                   "centre of the shape in the object's local space")
         .Property("size", &BoxCollider::size, &BoxCollider::SetSize,
-                  "edge lengths of the box, local units");
+                  "edge lengths of the box, local units")
+        .Range(0, 100000);
     registry.Add<SphereCollider, Collider>("SphereCollider")
         .Property("center", &SphereCollider::center, &SphereCollider::SetCenter,
                   "centre of the shape in the object's local space")
         .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius,
-                  "radius of the shape, local units");
+                  "radius of the shape, local units")
+        .Range(0, 100000);
     registry.Add<CapsuleCollider, Collider>("CapsuleCollider")
         .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter,
                   "centre of the shape in the object's local space")
         .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius,
                   "radius of the shape, local units")
+        .Range(0, 100000)
         .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight,
                   "length of the capsule, caps included, local units")
+        .Range(0, 100000)
         .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection,
                   "axis the capsule lies along: 0 x, 1 y, 2 z")
         .Range(0, 2);

@@ -239,10 +239,13 @@ void RegisterRigidbody(ComponentRegistry& registry) {
                          {"ContinuousSpeculative", D::ContinuousSpeculative}});
     registry.Add<Rigidbody>("Rigidbody")
         .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass, "mass in kilograms")
+        .Range(0, 1e6)
         .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag,
                   "slowing of motion through the air; 0 none")
+        .Range(0, 100000)
         .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag,
                   "slowing of turning; 0 none")
+        .Range(0, 100000)
         .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic,
                   "moved by its transform only, not by forces")
         .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity,

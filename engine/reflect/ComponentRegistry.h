@@ -47,11 +47,14 @@ struct ReferenceTarget {
     bool (*accepts)(const Object*) = nullptr;
 };
 
-// Inclusive bounds of a number field's values.
+// Inclusive bounds of a number field's values. Values are held as floats, so the bounds are
+// compared as floats too: a stage that writes a bound itself (0.01) stays inside.
 struct FieldRange {
     double min;
     double max;
-    bool Contains(double value) const { return value >= min && value <= max; }
+    bool Contains(float value) const {
+        return value >= static_cast<float>(min) && value <= static_cast<float>(max);
+    }
 };
 
 // One designer field of a component type: its name, the kind of its values (of each element, for

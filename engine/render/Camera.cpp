@@ -157,7 +157,9 @@ void RegisterCamera(ComponentRegistry& registry) {
         .Field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees")
         .Range(1, 179)
         .Field("nearClipPlane", &Camera::nearClipPlane, "nearest distance drawn, units")
+        .Range(0.001, 100000)
         .Field("farClipPlane", &Camera::farClipPlane, "farthest distance drawn, units")
+        .Range(0.01, 1e6)
         .Property(
             "rect",
             [](const Camera& camera) {
@@ -167,10 +169,12 @@ void RegisterCamera(ComponentRegistry& registry) {
                 camera.rect = {rect.x, rect.y, rect.z, rect.w};
             },
             "part of the screen drawn into, [x, y, width, height] in 0..1")
+        .Range(0, 1)
         .Flags("depthTextureMode", &Camera::depthTextureMode,
                "extra depth images the camera renders")
         .Field("cullingMask", &Camera::cullingMask, "layers drawn, one bit per layer; -1 all")
         .Field("depth", &Camera::depth, "order among cameras: a higher depth draws later, on top")
+        .Range(-1000, 1000)
         .Field("backgroundColor", &Camera::backgroundColor,
                "colour the view is cleared to (and the fog's colour without a sky)")
         .Field("clearFlags", &Camera::clearFlags,

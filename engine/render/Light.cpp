@@ -20,7 +20,9 @@ void RegisterLight(ComponentRegistry& registry) {
                "Directional lights the scene; Spot and Point are not drawn yet")
         .Field("color", &Light::color, "colour of the light")
         .Field("intensity", &Light::intensity, "brightness; 1 is full")
+        .Range(0, 100)
         .Field("range", &Light::range, "reach of a Spot or Point light, units")
+        .Range(0, 100000)
         .Field("spotAngle", &Light::spotAngle, "cone angle of a Spot light, degrees")
         .Range(1, 179);
 }

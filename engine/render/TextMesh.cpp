@@ -41,8 +41,11 @@ void RegisterTextMesh(ComponentRegistry& registry) {
         .Property("text", &TextMesh::text, &TextMesh::SetText, "the text shown; lines split at \n")
         .Field("characterSize", &TextMesh::characterSize,
                "scale of the text; a line is characterSize x fontSize / 10 units tall")
+        .Range(0, 1000)
         .Field("fontSize", &TextMesh::fontSize, "font size; 0 means 13")
+        .Range(0, 500)
         .Field("lineSpacing", &TextMesh::lineSpacing, "distance between baselines, in lines")
+        .Range(-100, 100)
         .Field("color", &TextMesh::color, "colour of the text")
         .Field("anchor", &TextMesh::anchor, "point of the text block placed at the object")
         .Field("alignment", &TextMesh::alignment, "how shorter lines line up in the block");

@@ -209,7 +209,8 @@ void RegisterCameraRig(ComponentRegistry& registry) {
         .Property(
             "defaultBlend.time", [](const CameraBrain& brain) { return brain.defaultBlend.time; },
             [](CameraBrain& brain, float time) { brain.defaultBlend.time = time; },
-            "seconds a change of live camera takes; 0 cuts");
+            "seconds a change of live camera takes; 0 cuts")
+        .Range(0, 3600);
 }
 
 }  // namespace engine

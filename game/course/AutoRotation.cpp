@@ -110,8 +110,10 @@ void RegisterAutoRotation(engine::ComponentRegistry& registry) {
     registry.Add<AutoRotation>("AutoRotation")
         .Field("accel", &AutoRotation::accel,
                "turning speed in degrees per second (its value at creation is the initial speed)")
+        .Range(-100000, 100000)
         .Field("dampingRate", &AutoRotation::dampingRate,
                "per second, 0..1: how fast a speed above the initial one decays back to it")
+        .Range(0, 1)
         .Field("rotationAxis", &AutoRotation::rotationAxis,
                "world axis turned about, through this object")
         .Field("playOnAwake", &AutoRotation::playOnAwake,

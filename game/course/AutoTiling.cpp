@@ -160,6 +160,7 @@ void RegisterAutoTiling(engine::ComponentRegistry& registry) {
                "along which axis the texture repeats to keep its proportions")
         .Field("repeatCount", &AutoTiling::repeatCount,
                "repeats for the XZ rules; 0 or less leaves the tiling as it was")
+        .Range(-10000, 10000)
         .Requires<engine::MeshFilter>()
         .Requires<engine::Renderer>();
 }

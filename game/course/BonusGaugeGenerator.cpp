@@ -77,8 +77,10 @@ void RegisterBonusGaugeGenerator(engine::ComponentRegistry& registry) {
         .Required()
         .Field("numberOfUnits", &BonusGaugeGenerator::numberOfUnits,
                "how many blocks the gauge has")
+        .Range(-1000, 1000)
         .Field("unitLength", &BonusGaugeGenerator::unitLength,
-               "length of one block along the gauge, units");
+               "length of one block along the gauge, units")
+        .Range(0, 1000);
 }
 
 }  // namespace game

@@ -133,9 +133,12 @@ void RegisterClosureTricks(engine::ComponentRegistry& registry) {
         .Required()
         .Field("closeDeltaX", &ClosureTrick::closeDeltaX,
                "how far the obstacles slide toward the centre line, local units")
+        .Range(-1000, 1000)
         .Field("closeDuration", &ClosureTrick::closeDuration, "seconds closing takes")
+        .Range(0, 3600)
         .Field("openDuration", &ClosureTrick::openDuration,
                "seconds the trap stays closed before opening; 0 or less: stays closed")
+        .Range(-3600, 3600)
         .Field("startClosingSE", &ClosureTrick::startClosingSE, "sound played as closing starts")
         .Field("closedSE", &ClosureTrick::closedSE, "sound played once closed");
     registry.Add<FenceTrick, ClosureTrick>("FenceTrick");

@@ -182,6 +182,7 @@ void RegisterStageItem(engine::ComponentRegistry& registry) {
         .Field("angularSpeed", &StageItem::angularSpeed,
                "largest turning speed toward its target, degrees per second (each copy adds "
                "-60..60)")
+        .Range(0, 100000)
         .Field("finishParticle", &StageItem::finishParticle,
                "template of the burst a zombie item shows when it is finished; may be empty")
         .AsTemplate()

@@ -71,8 +71,10 @@ void RegisterSwitches(engine::ComponentRegistry& registry) {
         .Required()
         .Field("buttonPressHeight", &SwitchBase::buttonPressHeight,
                "how far the button sinks, units")
+        .Range(-100, 100)
         .Field("buttonPressDuration", &SwitchBase::buttonPressDuration,
                "seconds the button takes to sink")
+        .Range(0, 3600)
         .Field("isPressOnce", &SwitchBase::isPressOnce,
                "remove the switch's collider once pressed");
     registry.Add<FenceSwitch, SwitchBase>("FenceSwitch")

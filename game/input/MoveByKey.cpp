@@ -63,6 +63,7 @@ void RegisterMoveByKey(engine::ComponentRegistry& registry) {
                                   {"AfterFrame", UpdateType::AfterFrame}});
     registry.Add<MoveByKey>("MoveByKey")
         .Field("speed", &MoveByKey::speed, "units per second while an arrow key is held")
+        .Range(-10000, 10000)
         .Field("updateType", &MoveByKey::updateType,
                "when it moves: PerFrame, PerPhysicsStep, AfterFrame");
 }

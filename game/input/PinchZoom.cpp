@@ -34,6 +34,7 @@ void RegisterPinchZoom(engine::ComponentRegistry& registry) {
     registry.Add<PinchZoom, TouchScreenHandler>("PinchZoom")
         .Field("degreesPerPixel", &PinchZoom::degreesPerPixel,
                "field-of-view change for each pixel the fingers move apart or together")
+        .Range(-100, 100)
         // A view of 0 or 180 degrees has no projection.
         .Field("minFieldOfView", &PinchZoom::minFieldOfView,
                "narrowest field of view a pinch reaches, degrees")

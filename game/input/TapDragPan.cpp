@@ -25,7 +25,8 @@ void TapDragPan::OnTouchAndDragging(engine::Vec3 mousePosition, engine::Vec3 las
 void RegisterTapDragPan(engine::ComponentRegistry& registry) {
     registry.Add<TapDragPan, TouchScreenHandler>("TapDragPan")
         .Field("unitsPerPixel", &TapDragPan::unitsPerPixel,
-               "how far the object slides for each pixel of a tap-then-drag");
+               "how far the object slides for each pixel of a tap-then-drag")
+        .Range(-100, 100);
 }
 
 }  // namespace game

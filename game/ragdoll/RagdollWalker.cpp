@@ -210,14 +210,19 @@ void RegisterRagdollWalker(engine::ComponentRegistry& registry) {
         .Field("debugAutoWalking", &W::debugAutoWalking,
                "start stepping whenever the body becomes a ragdoll")
         .Field("raisingDuration", &W::raisingDuration, "seconds a thigh stays raised per step")
+        .Range(0, 60)
         .Field("raisingInterval", &W::raisingInterval,
                "seconds of rest between two raises (also the longest delay before the first)")
+        .Range(0, 60)
         .Field("turnAngularSpeed", &W::turnAngularSpeed,
                "degrees per second the walker turns when steered")
+        .Range(0, 100000)
         .Field("raisingAngularSpeed", &W::raisingAngularSpeed,
                "degrees per second a thigh swings up toward its limit")
+        .Range(0, 100000)
         .Field("lerpSecondForMatchingPelvisToFoot", &W::lerpSecondForMatchingPelvisToFoot,
                "time constant of the pelvis's pull over the leading foot (0: one step)")
+        .Range(0, 60)
         .Field("pelvisForward", &W::pelvisForward, "the pelvis's forward direction in its own axes")
         .Field("pelvisRight", &W::pelvisRight, "the pelvis's right direction in its own axes")
         .Field("thighRaisingAxis", &W::thighRaisingAxis,

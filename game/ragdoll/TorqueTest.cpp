@@ -38,6 +38,7 @@ void RegisterTorqueTest(engine::ComponentRegistry& registry) {
     registry.Add<TorqueTest>("TorqueTest")
         .Field("torquePower", &TorqueTest::torquePower,
                "torque per second of physics step while a key is held")
+        .Range(-1e6, 1e6)
         .Requires<engine::Rigidbody>();
 }
 

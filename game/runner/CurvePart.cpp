@@ -41,7 +41,8 @@ void RegisterCurvePart(engine::ComponentRegistry& registry) {
         .Field("curveLocalOrigin", &CurvePart::curveLocalOrigin,
                "centre of the curve's arc, curve-local")
         .Field("exitDegree", &CurvePart::exitDegree,
-               "largest angle turned through in the curve, degrees; 0 or less: no limit");
+               "largest angle turned through in the curve, degrees; 0 or less: no limit")
+        .Range(-360, 360);
 }
 
 }  // namespace game

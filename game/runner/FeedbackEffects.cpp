@@ -221,6 +221,7 @@ void RegisterFeedbackEffects(engine::ComponentRegistry& registry) {
         .Field("flashColor", &FeedbackEffects::flashColor,
                "colour the runner's body blinks in when the power falls")
         .Field("flashDuration", &FeedbackEffects::flashDuration, "length of the blinking, seconds")
+        .Range(0, 60)
         .Field("flashBlinks", &FeedbackEffects::flashBlinks, "blinks; 0 turns the flash off")
         .Range(0, 20)
         .Field("cameraBrain", &FeedbackEffects::cameraBrain,
@@ -229,6 +230,7 @@ void RegisterFeedbackEffects(engine::ComponentRegistry& registry) {
                "the kick in the camera's axes (x right, y up, z forward), units")
         .Field("kickDuration", &FeedbackEffects::kickDuration,
                "seconds the camera takes to settle after a kick")
+        .Range(0, 60)
         .Field("crushSound", &FeedbackEffects::crushSound, "played on a crusher hit")
         .Field("confetti", &FeedbackEffects::confetti, "particle systems played at the finish")
         .Field("finishSound", &FeedbackEffects::finishSound, "played at the finish");

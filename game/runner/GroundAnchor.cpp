@@ -37,7 +37,8 @@ void GroundAnchor::LateUpdate() {
 void RegisterGroundAnchor(engine::ComponentRegistry& registry) {
     registry.Add<GroundAnchor>("GroundAnchor")
         .Field("reach", &GroundAnchor::reach,
-               "how far below the parent's feet the road is looked for, units");
+               "how far below the parent's feet the road is looked for, units")
+        .Range(0, 100000);
 }
 
 }  // namespace game

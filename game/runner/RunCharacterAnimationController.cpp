@@ -244,8 +244,10 @@ void RegisterRunCharacterAnimationController(engine::ComponentRegistry& registry
     registry.Add<RunCharacterAnimationController>("RunCharacterAnimationController")
         .Field("speed", &RunCharacterAnimationController::speed,
                "travel speed, units per second; above 3 the runner runs, at or below it walks")
+        .Range(0, 1000)
         .Field("angularSpeed", &RunCharacterAnimationController::angularSpeed,
                "turning speed, degrees per second")
+        .Range(0, 100000)
         .Requires<engine::Animator>();
 }
 

@@ -25,6 +25,7 @@ void RegisterBpmMatching(engine::ComponentRegistry& registry) {
     registry.Add<BpmMatching>("BpmMatching")
         .Field("targetBpm", &BpmMatching::targetBpm,
                "beats per minute of the music the clips keep time with (authored at 120)")
+        .Range(1, 1000)
         .Requires<engine::Animator>();
 }
 

@@ -178,6 +178,7 @@ void RegisterFollowerCharacterController(engine::ComponentRegistry& registry) {
                "the slot, in the target's axes (turning with it)")
         .Field("followOffset", &Follower::followOffset,
                "distance from the slot, units, from which the whole catch-up boost applies")
+        .Range(0.001, 1000)
         .Requires<engine::CharacterController>();
 }
 

@@ -30,6 +30,7 @@ void RegisterLightAdjuster(engine::ComponentRegistry& registry) {
         .Required()
         .Field("baseIntensity", &LightAdjuster::baseIntensity,
                "intensity when the two lights shine against each other")
+        .Range(0, 100)
         .Requires<engine::Light>();
 }
 

@@ -53,6 +53,7 @@ void RegisterMaterialColorChanger(engine::ComponentRegistry& registry) {
         .Field("colors", &MaterialColorChanger::colors, "colours cycled through without end")
         .Field("deltaTime", &MaterialColorChanger::deltaTime,
                "seconds each fade to the next colour takes")
+        .Range(0.01, 3600)
         .Field("playOnAwake", &MaterialColorChanger::playOnAwake, "start cycling at creation")
         .Field("targetLight", &MaterialColorChanger::targetLight, "a light whose colour cycles too")
         .Requires<engine::Renderer>();

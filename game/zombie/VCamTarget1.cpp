@@ -34,12 +34,14 @@ void RegisterVCamTarget1(engine::ComponentRegistry& registry) {
         .Field("destination", &VCamTarget1::destination,
                "world point the camera target travels to at start-up")
         .Field("duration", &VCamTarget1::duration, "seconds the travel takes")
+        .Range(0, 3600)
         .Field("groundColorChanger", &VCamTarget1::groundColorChanger,
                "the ground's colour cycle, started 33 s after start-up")
         .Field("debugMoving", &VCamTarget1::debugMoving,
                "test switch: the target also drifts along its local z")
         .Field("debugMovingSpeed", &VCamTarget1::debugMovingSpeed,
-               "speed of the test drift, units per second");
+               "speed of the test drift, units per second")
+        .Range(-10000, 10000);
 }
 
 }  // namespace game

@@ -45,6 +45,7 @@ void RegisterWeapon(engine::ComponentRegistry& registry) {
     registry.Add<Weapon>("Weapon")
         .Field("power", &Weapon::power,
                "impulse (mass times velocity, world axes) given to a touched zombie body each step")
+        .Range(-1e6, 1e6)
         .Requires<engine::Collider>();
 }
 

@@ -1,8 +1,7 @@
-#include "support/CommandOutput.h"
+#include "support/CommandLine.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,14 +15,6 @@ using testing_support::RunCommand;
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-cli-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     // The game binary with its content and no display or sound device, in the test's folder.
     std::string Runner(const std::string& environment = "") const {
         return "cd " + Quoted(folder_) +
@@ -39,7 +30,8 @@ protected:
 
     const std::filesystem::path kSource{RUNNER_SOURCE_DIR};
     const std::filesystem::path kStage = kSource / "content/stages/first-run.stage.json";
-    std::filesystem::path folder_;
+    testing_support::ScratchFolder scratch_{"runner-cli-test"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(CommandLineTest, TheDataFolderIsTheSameNamedBeforeOrAfterTheCommandOrByTheEnvironment) {

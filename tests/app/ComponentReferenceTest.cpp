@@ -45,7 +45,8 @@ TEST(ComponentReference, ListsKindDefaultRangeAndMeaningWithTheBasesFieldsFirst)
                          "CharacterController, Animator on the same object)"),
               std::string::npos)
         << entry;
-    EXPECT_LT(entry.find("  speed: float, default 1 - travel speed"), entry.find("  autoWalking"))
+    EXPECT_LT(entry.find("  speed: float, default 1, range 0..1000 - travel speed"),
+              entry.find("  autoWalking"))
         << entry;
     EXPECT_NE(entry.find("  autoWalking: bool, default false - walk forward on its own"),
               std::string::npos)

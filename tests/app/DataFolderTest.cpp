@@ -1,10 +1,9 @@
 #include "engine/store/PersistentStore.h"
 #include "game/core/CoinManager.h"
 #include "support/CommandLine.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,14 +17,6 @@ using testing_support::RunningCommand;
 
 class DataFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-data-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string Demo(const std::filesystem::path& data) const {
         return Quoted(RUNNER_EXECUTABLE) + " --data-dir " + Quoted(data) + " demo";
     }
@@ -35,7 +26,8 @@ protected:
             ->GetInt(game::CoinManager::PREFS_KEY_COIN);
     }
 
-    std::filesystem::path folder_;
+    testing_support::ScratchFolder scratch_{"runner-data-test"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 // Two games on one folder used to overwrite each other's saves. Now the second one refuses to

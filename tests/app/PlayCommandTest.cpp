@@ -1,12 +1,14 @@
-#include "support/CommandOutput.h"
+#include "support/CommandLine.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -18,25 +20,44 @@ std::string Line(const std::string& output, const std::string& prefix) {
     return testing_support::LineStartingWith(output, prefix);
 }
 
+// The GL drivers, preloaded so that they stay loaded until the leak check runs: their
+// allocations for the life of the process then count as reachable instead of leaks of a module
+// with no name (tests/support/gl/PinGlDrivers.cpp does the same for the drawing tests). A
+// sanitizer runtime that is a library of its own must come first.
+std::string PreloadedGlDrivers() {
+    std::string preload;
+    if (void* init = dlsym(RTLD_DEFAULT, "__asan_init")) {
+        Dl_info runtime{};
+        if (dladdr(init, &runtime) != 0 && runtime.dli_fname &&
+            std::string_view(runtime.dli_fname).find("libasan") != std::string_view::npos) {
+            preload = runtime.dli_fname;
+        }
+    }
+    for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu"}) {
+        for (const char* library : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "dri/swrast_dri.so"}) {
+            const std::filesystem::path file = std::filesystem::path(folder) / library;
+            if (std::filesystem::exists(file)) {
+                preload += (preload.empty() ? "" : " ") + file.string();
+            }
+        }
+    }
+    return "LD_PRELOAD=" + Quoted(preload) + " ";
+}
+
 class PlayCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-play-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    // The game binary with its content, its own data folder and no sound device.
+    // The game binary with its content, its own data folder and no sound device. Leak checks
+    // stay on; what the system's GL and D-Bus libraries keep is suppressed by name.
     std::string Runner() const {
-        return "RUNNER_CONTENT_DIR=" + Quoted(kSource / "content") + " SDL_AUDIODRIVER=dummy " +
+        return "LSAN_OPTIONS=suppressions=" + Quoted(kSource / "tests/lsan-gl.supp") +
+               " RUNNER_CONTENT_DIR=" + Quoted(kSource / "content") + " SDL_AUDIODRIVER=dummy " +
                Quoted(RUNNER_EXECUTABLE) + " --data-dir " + Quoted(folder_ / "data");
     }
 
     const std::filesystem::path kSource{RUNNER_SOURCE_DIR};
     const std::filesystem::path kStage = kSource / "content/stages/first-run.stage.json";
-    std::filesystem::path folder_;
+    testing_support::ScratchFolder scratch_{"runner-play-test"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
@@ -46,12 +67,12 @@ TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
     std::ofstream(tap) << R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 900}
 {"t": 0.3, "event": "pointerUp", "x": 540, "y": 900}
 )";
-    // The GL drivers leak in ways a leak check cannot suppress. A window that never gets to
-    // its game time (paused by a focus change, say) fails the test instead of hanging it.
+    // A window that never gets to its game time (paused by a focus change, say) fails the test
+    // instead of hanging it.
     const Outcome played =
-        RunCommand("ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a env " + Runner() +
-                   " play " + Quoted(kStage) + " --seconds 3 --timeline " + Quoted(tap) +
-                   " --record " + Quoted(recording));
+        RunCommand("timeout 120 xvfb-run -a env " + PreloadedGlDrivers() + Runner() + " play " +
+                   Quoted(kStage) + " --seconds 3 --timeline " + Quoted(tap) + " --record " +
+                   Quoted(recording));
     ASSERT_EQ(played.status, 0) << played.output;
     EXPECT_NE(played.output.find("saved this session's input to " + recording.string()),
               std::string::npos)
@@ -76,9 +97,8 @@ TEST_F(PlayCommandTest, AWindowRunRecordedUnderXvfbIsReplayedBySimulate) {
 }
 
 // A display that names no server: no window opens, and no Xvfb is needed to find that out.
-// Starting SDL video leaks in libdbus, which a leak check cannot suppress.
-constexpr const char* kUnreachableDisplay =
-    "env -u WAYLAND_DISPLAY DISPLAY=:65000 ASAN_OPTIONS=detect_leaks=0 ";
+// Starting SDL video leaks in libdbus, which the suppressions name.
+constexpr const char* kUnreachableDisplay = "env -u WAYLAND_DISPLAY DISPLAY=:65000 ";
 constexpr const char* kNoDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
 
 TEST_F(PlayCommandTest, WithoutAWindowTheGameSaysWhyAndSimulatesWithTheAutoplayPilot) {

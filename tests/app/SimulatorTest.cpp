@@ -1,3 +1,4 @@
+#include "HeadlessRunTest.h"
 #include "app/ObjectPath.h"
 #include "app/Simulator.h"
 #include "app/Trace.h"
@@ -53,27 +54,13 @@ bool BuildWalkerStage(std::string&) {
     return true;
 }
 
-class SimulatorTest : public ::testing::Test {
+class SimulatorTest : public app_tests::HeadlessRunTest {
 protected:
-    void SetUp() override {
-        engine::Log::SetConsoleEnabled(false);
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-sim-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        engine::PersistentStore::SetCurrent(nullptr);
-        std::filesystem::remove_all(folder_);
-        engine::Log::SetConsoleEnabled(true);
-    }
     std::filesystem::path WriteTimeline(const std::string& text) {
         auto path = folder_ / "timeline.jsonl";
         std::ofstream(path) << text;
         return path;
     }
-    std::filesystem::path folder_;
 };
 
 constexpr const char* kHoldUp = R"({"t": 0.5, "event": "keyDown", "key": "Up"}

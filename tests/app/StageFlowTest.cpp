@@ -1,3 +1,4 @@
+#include "HeadlessRunTest.h"
 #include "app/Simulator.h"
 
 #include "app/Trace.h"
@@ -14,8 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,22 +62,8 @@ bool BuildStage(const StageShape& shape) {
     return true;
 }
 
-class StageFlowTest : public ::testing::Test {
+class StageFlowTest : public app_tests::HeadlessRunTest {
 protected:
-    void SetUp() override {
-        engine::Log::SetConsoleEnabled(false);
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-flow-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        engine::PersistentStore::SetCurrent(nullptr);
-        std::filesystem::remove_all(folder_);
-        engine::Log::SetConsoleEnabled(true);
-    }
-
     // A session over stages "a" and "b" (in that order) built from their shapes.
     app::SessionPlan Plan(std::map<std::string, StageShape> shapes) {
         app::SessionPlan plan;

@@ -1,8 +1,7 @@
 #include "app/StageList.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,15 +11,11 @@ namespace {
 class StageListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("runner-list-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_ / "stages");
         for (const char* stage : {"one.stage.json", "two.stage.json"}) {
             std::ofstream(folder_ / "stages" / stage) << "{}";
         }
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::filesystem::path Write(const std::string& text) {
         const auto file = folder_ / "stages" / "stages.json";
@@ -28,7 +23,8 @@ protected:
         return file;
     }
 
-    std::filesystem::path folder_;
+    testing_support::ScratchFolder scratch_{"runner-list-test"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 TEST_F(StageListTest, ReadsTheOrderAndLeadsFromEachStageToTheNext) {

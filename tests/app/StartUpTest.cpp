@@ -1,3 +1,4 @@
+#include "HeadlessRunTest.h"
 #include "app/Commands.h"
 #include "app/Simulator.h"
 #include "engine/core/Component.h"
@@ -11,7 +12,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -41,26 +41,13 @@ std::vector<std::string> EventNames(const std::vector<std::string>& lines) {
     return names;
 }
 
-class StartUpTest : public ::testing::Test {
+class StartUpTest : public app_tests::HeadlessRunTest {
 protected:
-    void SetUp() override {
-        engine::Log::SetConsoleEnabled(false);
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
-        folder_ = fs::temp_directory_path() /
-                  ("runner-start-up-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
     void TearDown() override {
         engine::AnalyticsSdk::Install(nullptr);
-        engine::PersistentStore::SetCurrent(nullptr);
         engine::SetDataFolder({});
-        fs::remove_all(folder_);
-        engine::Log::SetConsoleEnabled(true);
+        HeadlessRunTest::TearDown();
     }
-
-    fs::path folder_;
 };
 
 TEST_F(StartUpTest, TheStartUpHookRunsBeforeAnyStageComponentExists) {

@@ -1,3 +1,4 @@
+#include "HeadlessRunTest.h"
 #include "app/ObjectPath.h"
 #include "app/Simulator.h"
 #include "app/WatchLifetime.h"
@@ -33,17 +34,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using engine::GameObject;
 
-class WatchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::Log::SetConsoleEnabled(false);
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
-    }
-    void TearDown() override {
-        engine::PersistentStore::SetCurrent(nullptr);
-        engine::Log::SetConsoleEnabled(true);
-    }
-};
+class WatchTest : public app_tests::HeadlessRunTest {};
 
 // Frame number -> that frame line's "objects".
 std::map<int, Json> FrameEntries(const std::string& trace) {

@@ -16,6 +16,27 @@ std::string Stage(const std::string& objects) {
            objects + "]}";
 }
 
+// A road mesh 6 wide along a path of the given anchors, on an object at `position`, then whatever
+// the case adds.
+std::string MeshRoadStage(const char* anchors, const char* position, const std::string& objects) {
+    return std::string(R"({"settings": {"layers": {"8": "Road"}}, "objects": [
+        {"name": "Road", "position": )") +
+           position + R"(, "components": [{"type": "PathCreator", "anchors": )" + anchors +
+           R"(}, {"type": "RunRoadMeshCreator", "roadWidth": 6, "flattenSurface": true,
+              "pathCreator": {"component": "Road", "type": "PathCreator"}}],
+         "children": [{"name": "Road Mesh Holder", "layer": "Road"}]})" +
+           objects + "]}";
+}
+
+constexpr const char* kStraight = "[[0, 0, 0], [0, 0, 20], [0, 0, 40]]";
+// Up z, round a bend and on along x; moved 100 along x, the runner stands at (130, 0, 40).
+constexpr const char* kBend =
+    "[[0, 0, 0], [0, 0, 20], [0, 0, 30], [10, 0, 40], [20, 0, 40], [40, 0, 40]]";
+constexpr const char* kBendRunner = R"(,
+    {"name": "Runner", "tag": "Player", "position": [130, 0, 40], "rotation": [0, 90, 0],
+     "components": [{"type": "Animator"}, {"type": "CharacterController"},
+                    {"type": "RunCharacterController"}]})";
+
 constexpr const char* kCamera = R"(,
     {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
 constexpr const char* kFinish = R"(,
@@ -101,6 +122,26 @@ INSTANTIATE_TEST_SUITE_P(
                  Stage(std::string(kCamera) + kFinish + kRunner + Follower("[4, 0, 0]") +
                        Follower("[0, 0, 3.5]")),
                  {"the slot at (3.5, 0.0, 10.0) beside 'Runner' is off the road"}},
+        RuleCase{"SlotsOnAMeshRoad",
+                 MeshRoadStage(kStraight, "[0, 0, 0]",
+                               std::string(kCamera) + kFinish + kRunner + Follower("[4, 0, 0]") +
+                                   Follower("[0, 0, 2.9]")),
+                 {}},
+        RuleCase{"SlotOffAMeshRoad",
+                 MeshRoadStage(kStraight, "[0, 0, 0]",
+                               std::string(kCamera) + kFinish + kRunner + Follower("[0, 0, -3.5]")),
+                 {"the slot at (-3.5, 0.0, 10.0) beside 'Runner' is off the road"}},
+        RuleCase{"SlotPastTheEndOfAMeshRoad",
+                 MeshRoadStage(kStraight, "[0, 0, 0]",
+                               std::string(kCamera) + kFinish + kRunner + Follower("[0, 0, 0]") +
+                                   Follower("[-31, 0, 1]")),
+                 {"the slot at (1.0, 0.0, 41.0) beside 'Runner' is off the road"}},
+        // The runner faces +x past the bend, so its right is -z, across the road.
+        RuleCase{"SlotsAlongAMovedBend",
+                 MeshRoadStage(kBend, "[100, 0, 0]",
+                               std::string(kCamera) + kBendRunner + Follower("[2.9, 0, 0]") +
+                                   Follower("[-2.9, 0, -15]") + Follower("[3.5, 0, 0]")),
+                 {kNoFinish, "the slot at (130.0, 0.0, 36.5) beside 'Runner' is off the road"}},
         // Without a road layer there is nothing to play, so nothing is missing.
         RuleCase{"NotARunStage",
                  R"({"objects": [{"name": "Floor", "components": [{"type": "BoxCollider"}]}]})",

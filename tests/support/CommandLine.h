@@ -32,4 +32,10 @@ CommandOutcome RunCommand(const std::string& command);
 // The path in single quotes, for a shell command line.
 std::string Quoted(const std::filesystem::path& path);
 
+// The first line of `output` that starts with `prefix`, or empty.
+std::string LineStartingWith(const std::string& output, const std::string& prefix);
+
+// How often `text` occurs in `output`.
+int Occurrences(const std::string& output, const std::string& text);
+
 }  // namespace testing_support

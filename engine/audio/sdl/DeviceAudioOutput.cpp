@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <string>
+
 namespace engine {
 namespace {
 
@@ -35,11 +38,19 @@ private:
     int sampleRate_;
 };
 
+// Every session of a process opens the device anew; a machine without one is told so once.
+void SayNoSoundOnce(const std::string& line) {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true)) {
+        Log::Info(line);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<AudioOutput> OpenDeviceAudioOutput(int sampleRate) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(Log::Compose("Audio: no sound system ({0}); sound is off", SDL_GetError()));
+        SayNoSoundOnce(Log::Compose("Audio: no sound system ({0}); sound is off", SDL_GetError()));
         return nullptr;
     }
     SDL_AudioSpec wanted{};
@@ -51,7 +62,7 @@ std::unique_ptr<AudioOutput> OpenDeviceAudioOutput(int sampleRate) {
     // No allowed changes: SDL converts to whatever the device needs.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        Log::Info(Log::Compose("Audio: no sound device ({0}); sound is off", SDL_GetError()));
+        SayNoSoundOnce(Log::Compose("Audio: no sound device ({0}); sound is off", SDL_GetError()));
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// The platform's default sound device through SDL, mono float, fed by queueing. None (and a
-// log line) when SDL finds no device; having no device is never an error. The
+// The platform's default sound device through SDL, mono float, fed by queueing. None when SDL
+// finds no device, with a log line the first time in the process; having no device is never an
+// error. The
 // SDL_AUDIODRIVER environment variable picks SDL's driver.
 std::unique_ptr<AudioOutput> OpenDeviceAudioOutput(int sampleRate);
 

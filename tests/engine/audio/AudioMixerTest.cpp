@@ -5,6 +5,7 @@
 #include "engine/audio/sdl/DeviceAudioOutput.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "support/ChildProcess.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,32 @@ TEST_F(AudioMixerTest, NoSoundDeviceKeepsTheNullOutputWithoutAnError) {
     source->clip = ramp;
     context.Step(2, 0.25f);
     EXPECT_FLOAT_EQ(source->time(), 0.5f);
+}
+
+constexpr const char* kNoSoundChildVariable = "RUNNER_NO_SOUND_CHILD";
+
+// Runs in a process of its own (see below), so no earlier test has told of the missing device.
+TEST(NoSoundChildProcess, TwoSessionsOpenTheDeviceWithoutOne) {
+    if (!std::getenv(kNoSoundChildVariable)) {
+        GTEST_SKIP()
+            << "runs only as the child of AudioMixerTest.NoSoundDeviceIsToldOncePerProcess";
+    }
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    int told = 0;
+    for (int session = 0; session < 2; ++session) {
+        TestContext context;
+        EXPECT_FALSE(engine::UseDeviceAudio(context.runtime().Module<AudioModule>()));
+        for (const auto& line : context.log().lines()) {
+            told += line.text.find("sound is off") != std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(AudioMixerTest, NoSoundDeviceIsToldOncePerProcess) {
+    EXPECT_EQ(
+        testing_support::RunTestInChildProcess("NoSoundChildProcess.*", kNoSoundChildVariable, "1"),
+        0);
 }
 
 TEST_F(AudioMixerTest, TheDummySoundDriverOpensAsADevice) {
