@@ -5,6 +5,7 @@
 #include "engine/scene/StageLinter.h"
 #include "game/runner/RunCharacterController.h"
 #include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/ZombiGenerator.h"
 
 #include <fmt/format.h>
 
@@ -104,13 +105,15 @@ bool OnRoad(const std::vector<RoadBox>& boxes, const engine::Vec3& point) {
     return false;
 }
 
-void CheckFollowerSlots(LintContext& context) {
+// The scene's solid boxes on the "Road" layer; none when there is no such layer or when a road
+// collider is one this measure cannot read (not a box).
+std::vector<RoadBox> RoadBoxes(const LintContext& context) {
     const auto& objects = context.plan().objects;
     const int road = context.plan().settings.LayerByName("Road");
-    if (road < 0) {
-        return;
-    }
     std::vector<RoadBox> boxes;
+    if (road < 0) {
+        return boxes;
+    }
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const PlannedObject& object = objects[i];
         if (!IsSceneObject(object) || object.layer != road) {
@@ -122,13 +125,19 @@ void CheckFollowerSlots(LintContext& context) {
                 continue;
             }
             if (!context.Find<engine::BoxCollider>(object)) {
-                return;  // a road this rule cannot measure
+                return {};
             }
             boxes.push_back({glm::inverse(context.WorldMatrix(static_cast<int>(i))),
                              std::get<engine::Vec3>(context.Value(component, "center")->data),
                              std::get<engine::Vec3>(context.Value(component, "size")->data)});
         }
     }
+    return boxes;
+}
+
+void CheckFollowerSlots(LintContext& context) {
+    const auto& objects = context.plan().objects;
+    const std::vector<RoadBox> boxes = RoadBoxes(context);
     if (boxes.empty()) {
         return;
     }
@@ -160,11 +169,44 @@ void CheckFollowerSlots(LintContext& context) {
     }
 }
 
+// The horde is built at start-up, so the file shows none of its zombies: lay them out as the
+// generator will and warn about the first one that would stand beside the road.
+void CheckHordes(LintContext& context) {
+    const auto& objects = context.plan().objects;
+    const std::vector<RoadBox> boxes = RoadBoxes(context);
+    if (boxes.empty()) {
+        return;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const PlannedObject& object = objects[i];
+        const PlannedComponent* horde = context.Find<ZombiGenerator>(object);
+        if (!horde || !IsSceneObject(object)) {
+            continue;
+        }
+        const engine::Mat4 world = context.WorldMatrix(static_cast<int>(i));
+        const auto origin = std::get<engine::Vec3>(context.Value(*horde, "origin")->data);
+        const int count = std::get<int>(context.Value(*horde, "numberOfZombies")->data);
+        const int columns = std::get<int>(context.Value(*horde, "maxColumns")->data);
+        const std::vector<engine::Vec3> layout = ZombiGenerator::Layout(origin, count, columns);
+        for (std::size_t k = 0; k < layout.size(); ++k) {
+            const engine::Vec3 spot(world * engine::Vec4(layout[k], 1.0f));
+            if (!OnRoad(boxes, spot)) {
+                context.Warn(horde->jsonPath, &object, horde->type->name(), "origin",
+                             fmt::format("zombie {} of {} would stand off the road at ({:.1f}, "
+                                         "{:.1f}, {:.1f})",
+                                         k + 1, layout.size(), spot.x, spot.y, spot.z));
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void RegisterStageRules() {
     engine::AddLintRule("game: a playable stage", CheckPlayable);
     engine::AddLintRule("game: follower slots on the road", CheckFollowerSlots);
+    engine::AddLintRule("game: the horde on the road", CheckHordes);
 }
 
 }  // namespace game

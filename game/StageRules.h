@@ -9,7 +9,8 @@ namespace game {
 // - a finish line: a trigger collider on an object tagged "FinishPoint" (it cannot be cleared).
 // It also warns about a follower whose slot, placed from its target's start, is off every road
 // box (on a stage whose road is made of BoxColliders only; other roads cannot be measured
-// without building them).
+// without building them), and about a horde (ZombiGenerator) whose laid-out zombies would not all
+// stand on the road.
 void RegisterStageRules();
 
 }  // namespace game
