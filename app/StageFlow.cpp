@@ -3,10 +3,13 @@
 #include "app/StageScreens.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/core/CoinManager.h"
+#include "game/core/EventManager.h"
+#include "game/core/EventNames.h"
 #include "game/runner/RunCharacterController.h"
 
 namespace app {
@@ -43,10 +46,12 @@ StageFlow::StageFlow(float clearDelay)
     : clearDelay_(clearDelay),
       coinsAtStart_(CurrentCoins()),
       pressed_(engine::Listener<int>::FromFunction([this](int id) { OnPressed(id); })),
-      clicked_(engine::Listener<int>::FromFunction([this](int id) { OnClicked(id); })) {
+      clicked_(engine::Listener<int>::FromFunction([this](int id) { OnClicked(id); })),
+      finished_(engine::Listener<>::FromFunction([this] { OnFinished(); })) {
     engine::UiEventSystem& ui = *engine::UiEventSystem::Find();
     ui.onPressed().AddListener(pressed_);
     ui.onClicked().AddListener(clicked_);
+    game::EventManager::Instance()->StartListening(game::EventNames::OnFinished, finished_);
     auto* runner = engine::FindObjectOfType<game::RunCharacterController>();
     if (!runner) {
         return;
@@ -60,6 +65,9 @@ StageFlow::StageFlow(float clearDelay)
 }
 
 StageFlow::~StageFlow() {
+    if (engine::Runtime::TryCurrent()) {
+        game::EventManager::Instance()->StopListening(game::EventNames::OnFinished, finished_);
+    }
     if (engine::UiEventSystem* ui = engine::UiEventSystem::Find()) {
         ui->onPressed().RemoveListener(pressed_);
         ui->onClicked().RemoveListener(clicked_);
@@ -91,6 +99,12 @@ void StageFlow::Start() {
 void StageFlow::OnPressed(int element) {
     if (element == element_ && screen_ == Screen::Prompt) {
         Start();
+    }
+}
+
+void StageFlow::OnFinished() {
+    if (screen_ == Screen::Running && runner_) {
+        finishedAt_ = finishedAt_.value_or(engine::Time::timeAsDouble());
     }
 }
 
@@ -141,8 +155,7 @@ void StageFlow::Update() {
     }
     const double now = engine::Time::timeAsDouble();
     const State state = runner_->CurrentState();
-    if (state == State::Finish) {
-        finishedAt_ = finishedAt_.value_or(now);
+    if (finishedAt_) {
         if (now - *finishedAt_ >= clearDelay_ - 1e-9) {
             if (auto* coins = engine::DataAssets::FindFirstOfType<game::CoinManager>()) {
                 coins->Save();

@@ -51,6 +51,9 @@ private:
     void Start();
     void OnPressed(int element);
     void OnClicked(int element);
+    // The finish as the bus announces it: a runner may leave the state Finish at once (the
+    // zombie player walks on to the boss), and the clear screen still follows.
+    void OnFinished();
 
     engine::Ref<game::RunCharacterController> runner_;
     bool hadRunner_ = false;
@@ -65,6 +68,7 @@ private:
     std::string failure_;
     engine::Listener<int> pressed_;
     engine::Listener<int> clicked_;
+    engine::Listener<> finished_;
 };
 
 const char* ToString(StageFlow::Screen screen);

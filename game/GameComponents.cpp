@@ -34,12 +34,15 @@
 #include "game/zombie/FollowerCharacterController.h"
 #include "game/zombie/LightAdjuster.h"
 #include "game/zombie/MaterialColorChanger.h"
+#include "game/zombie/RunSceneManagerBase.h"
 #include "game/zombie/TurnAndWave.h"
 #include "game/zombie/VCamTarget1.h"
 #include "game/zombie/Weapon.h"
+#include "game/zombie/ZombiGenerator.h"
 #include "game/zombie/ZombieFollowerCharacterController.h"
 #include "game/zombie/ZombieFollowerGenerator.h"
 #include "game/zombie/ZombiePlayerController.h"
+#include "game/zombie/ZombieStageSceneManager.h"
 
 namespace game {
 
@@ -63,6 +66,9 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterZombieFollowerGenerator(r);
         RegisterZombiePlayerController(r);
         RegisterWeapon(r);
+        RegisterZombiGenerator(r);
+        RegisterRunSceneManagerBase(r);
+        RegisterZombieStageSceneManager(r);
         RegisterAnimationToRagdoll(r);
         RegisterStageItem(r);
         RegisterRagdollWalker(r);

@@ -5,6 +5,7 @@
 #include "game/RoadFootprint.h"
 #include "game/runner/RunCharacterController.h"
 #include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/ZombiGenerator.h"
 
 #include <fmt/format.h>
 
@@ -120,11 +121,44 @@ void CheckFollowerSlots(LintContext& context) {
     }
 }
 
+// The horde is built at start-up, so the file shows none of its zombies: lay them out as the
+// generator will and warn about the first one that would stand beside the road.
+void CheckHordes(LintContext& context) {
+    const auto& objects = context.plan().objects;
+    const std::optional<RoadFootprint> road = RoadFootprint::Measure(context);
+    if (!road) {
+        return;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const PlannedObject& object = objects[i];
+        const PlannedComponent* horde = context.Find<ZombiGenerator>(object);
+        if (!horde || !IsSceneObject(object)) {
+            continue;
+        }
+        const engine::Mat4 world = context.WorldMatrix(static_cast<int>(i));
+        const auto origin = std::get<engine::Vec3>(context.Value(*horde, "origin")->data);
+        const int count = std::get<int>(context.Value(*horde, "numberOfZombies")->data);
+        const int columns = std::get<int>(context.Value(*horde, "maxColumns")->data);
+        const std::vector<engine::Vec3> layout = ZombiGenerator::Layout(origin, count, columns);
+        for (std::size_t k = 0; k < layout.size(); ++k) {
+            const engine::Vec3 spot(world * engine::Vec4(layout[k], 1.0f));
+            if (!road->Holds(spot, kStandingReach)) {
+                context.Warn(horde->jsonPath, &object, horde->type->name(), "origin",
+                             fmt::format("zombie {} of {} would stand off the road at ({:.1f}, "
+                                         "{:.1f}, {:.1f})",
+                                         k + 1, layout.size(), spot.x, spot.y, spot.z));
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void RegisterStageRules() {
     engine::AddLintRule("game: a playable stage", CheckPlayable);
     engine::AddLintRule("game: follower slots on the road", CheckFollowerSlots);
+    engine::AddLintRule("game: the horde on the road", CheckHordes);
 }
 
 }  // namespace game

@@ -7,9 +7,10 @@ namespace game {
 // - an enabled Camera on an active object tagged "MainCamera" (nothing would be drawn),
 // - a runner: a RunCharacterController on an object tagged "Player" (nothing to play),
 // - a finish line: a trigger collider on an object tagged "FinishPoint" (it cannot be cleared).
-// It also warns about a follower whose slot, placed from its target's start, is off the road:
-// its road boxes and road meshes (game/RoadFootprint.h); a stage with road pieces of another
-// shape is not measured.
+// It also warns about a follower whose slot, placed from its target's start, is off the road,
+// and about a horde (ZombiGenerator) whose laid-out zombies would not all stand on it: the road
+// boxes and road meshes of game/RoadFootprint.h; a stage with road pieces of another shape is not
+// measured.
 void RegisterStageRules();
 
 }  // namespace game

@@ -8,9 +8,11 @@
 
 namespace {
 
-// A road box 6 wide and 40 long under z = 0..40, then whatever the case adds.
+// A road box 6 wide and 40 long under z = 0..40 and a bare template "Zombie", then whatever the
+// case adds.
 std::string Stage(const std::string& objects) {
-    return R"({"settings": {"layers": {"8": "Road"}}, "objects": [
+    return R"({"settings": {"layers": {"8": "Road"}}, "templates": [{"name": "Zombie"}],
+        "objects": [
         {"name": "Road", "children": [{"name": "Surface", "layer": "Road",
           "position": [0, -0.5, 20], "components": [{"type": "BoxCollider", "size": [6, 1, 40]}]}]})" +
            objects + "]}";
@@ -53,6 +55,15 @@ std::string Follower(const char* offset) {
       {"type": "FollowerCharacterController", "followTarget": {"object": "Runner"},
        "followTargetOffset": )") +
            offset + "}]}";
+}
+
+// A horde generator at z = 10 whose template is a bare object.
+std::string Horde(int count, int maxColumns) {
+    return R"(,
+    {"name": "Horde", "position": [0, 0, 10],
+     "components": [{"type": "ZombiGenerator", "zombieTemplate": {"template": "Zombie"},
+                     "numberOfZombies": )" +
+           std::to_string(count) + R"(, "maxColumns": )" + std::to_string(maxColumns) + "}]}";
 }
 
 std::vector<std::string> Warnings(const std::string& stage) {
@@ -142,6 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                                std::string(kCamera) + kBendRunner + Follower("[2.9, 0, 0]") +
                                    Follower("[-2.9, 0, -15]") + Follower("[3.5, 0, 0]")),
                  {kNoFinish, "the slot at (130.0, 0.0, 36.5) beside 'Runner' is off the road"}},
+        // Rows of 2 to 7 fit the road's 6; the first of the row of 8 stands at x = -3.5.
+        RuleCase{
+            "HordeOnTheRoad", Stage(std::string(kCamera) + kFinish + kRunner + Horde(27, 8)), {}},
+        RuleCase{"HordeWiderThanTheRoad",
+                 Stage(std::string(kCamera) + kFinish + kRunner + Horde(30, 8)),
+                 {"zombie 28 of 30 would stand off the road at (-3.5, 0.0, 21.4)"}},
         // Without a road layer there is nothing to play, so nothing is missing.
         RuleCase{"NotARunStage",
                  R"({"objects": [{"name": "Floor", "components": [{"type": "BoxCollider"}]}]})",
