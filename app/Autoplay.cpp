@@ -36,7 +36,8 @@ const PilotView* AutoplayPilot::Look() {
     if (!pressed_) {
         // A finger lands in the middle (it also leaves a start prompt).
         pointerX_ = width * 0.5f;
-        engine::InputDevice::MoveMouse({pointerX_, static_cast<float>(engine::Screen::height()) / 3.0f});
+        engine::InputDevice::MoveMouse(
+            {pointerX_, static_cast<float>(engine::Screen::height()) / 3.0f});
         engine::InputDevice::PressMouseButton(0);
         pressed_ = true;
         return nullptr;
@@ -70,7 +71,8 @@ void AutoplayPilot::Act(const PilotDecision& decision) {
         return;
     }
     pointerX_ = target;
-    engine::InputDevice::MoveMouse({pointerX_, static_cast<float>(engine::Screen::height()) / 3.0f});
+    engine::InputDevice::MoveMouse(
+        {pointerX_, static_cast<float>(engine::Screen::height()) / 3.0f});
 }
 
 }  // namespace app

@@ -70,7 +70,8 @@ bool Classify(const engine::Collider& collider, const game::StageItem* item,
     using Kind = PilotView::Thing::Kind;
     using ItemType = game::StageItem::ItemType;
     if (item) {
-        const bool bad = item->itemType == ItemType::PowerDown || item->itemType == ItemType::Switch;
+        const bool bad =
+            item->itemType == ItemType::PowerDown || item->itemType == ItemType::Switch;
         kind = bad ? Kind::Avoided : Kind::Wanted;
         return true;
     }
@@ -122,8 +123,8 @@ void AutoplaySight::Gather(const engine::GameObject& runner) {
     entries_.clear();
     entries_.reserve(colliders.size());
     for (const auto& collider : colliders) {
-        entries_.push_back({collider, engine::Ref<game::StageItem>(
-                                          collider->GetComponent<game::StageItem>())});
+        entries_.push_back(
+            {collider, engine::Ref<game::StageItem>(collider->GetComponent<game::StageItem>())});
     }
 }
 

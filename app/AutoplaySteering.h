@@ -19,7 +19,7 @@ struct PilotView {
     };
     static constexpr int kMaxThings = 48;
 
-    bool onRoad = false;  // road under the runner; without it the rest is not filled
+    bool onRoad = false;     // road under the runner; without it the rest is not filled
     float roadLeft = 0.0f;   // offset of the road's left edge (negative)
     float roadRight = 0.0f;  // offset of the road's right edge
     bool canJump = false;    // grounded and running or walking
