@@ -2,80 +2,77 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Screen.h"
 
-#include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace app {
 namespace {
 
 // World units a drag across the whole screen moves the runner.
 constexpr float kDragUnitsPerScreen = 17.5f;
-constexpr float kProbeReach = 12.0f;
-constexpr float kProbeStep = 0.5f;
 // Share of the remaining offset corrected each frame: smooth, yet quick on a 60 Hz clock.
 constexpr float kGain = 0.25f;
-
-bool RoadAt(const engine::Vec3& point, int roadMask) {
-    engine::RaycastHit hit;
-    return engine::Physics::Raycast(point + engine::Vec3(0.0f, 1.0f, 0.0f),
-                                    engine::Vec3(0.0f, -1.0f, 0.0f), hit, 3.0f, roadMask);
-}
-
-// Sideways offset, along the runner's right axis, of the middle of the road span under it.
-std::optional<float> OffsetToRoadCentre(const engine::Transform& runner, int roadMask) {
-    const engine::Vec3 origin = runner.position();
-    const engine::Vec3 right = runner.right();
-    if (!RoadAt(origin, roadMask)) {
-        return std::nullopt;
-    }
-    float left = 0.0f;
-    while (left > -kProbeReach && RoadAt(origin + right * (left - kProbeStep), roadMask)) {
-        left -= kProbeStep;
-    }
-    float rightEdge = 0.0f;
-    while (rightEdge < kProbeReach && RoadAt(origin + right * (rightEdge + kProbeStep), roadMask)) {
-        rightEdge += kProbeStep;
-    }
-    return (left + rightEdge) * 0.5f;
-}
+constexpr float kDeadZone = 0.05f;
+// Frames the finger stays up when lifted: a frame may run no physics step, and a runner that
+// never saw the finger up would take the landing for a drag across half the screen.
+constexpr int kLiftFrames = 3;
 
 }  // namespace
 
 void AutoplayPilot::Apply(double time) {
     (void)time;
+    if (const PilotView* view = Look()) {
+        Act(DecideSteering(*view));
+    }
+}
+
+const PilotView* AutoplayPilot::Look() {
     const float width = static_cast<float>(engine::Screen::width());
-    const float y = static_cast<float>(engine::Screen::height()) / 3.0f;
+    if (!pressed_ && liftedFrames_ > 0) {
+        --liftedFrames_;
+        return nullptr;
+    }
     if (!pressed_) {
+        // A finger lands in the middle (it also leaves a start prompt).
         pointerX_ = width * 0.5f;
-        engine::InputDevice::MoveMouse({pointerX_, y});
+        engine::InputDevice::MoveMouse(
+            {pointerX_, static_cast<float>(engine::Screen::height()) / 3.0f});
         engine::InputDevice::PressMouseButton(0);
         pressed_ = true;
-        return;
+        return nullptr;
     }
-    engine::GameObject* runner = engine::GameObject::FindWithTag("Player");
+    const engine::GameObject* runner = engine::GameObject::FindWithTag("Player");
     if (!runner) {
+        return nullptr;
+    }
+    sight_.Look(*runner, view_);
+    return &view_;
+}
+
+void AutoplayPilot::Act(const PilotDecision& decision) {
+    if (jumpHeld_) {
+        engine::InputDevice::ReleaseKey(engine::KeyCode::Space);
+        jumpHeld_ = false;
+    } else if (decision.jump) {
+        engine::InputDevice::PressKey(engine::KeyCode::Space);
+        jumpHeld_ = true;
+    }
+    if (!pressed_ || std::abs(decision.lateralOffset) < kDeadZone) {
         return;
     }
-    // By layer number: a mask from names builds a list each frame.
-    const int road = engine::Physics::NameToLayer("Road");
-    const std::optional<float> offset =
-        OffsetToRoadCentre(*runner->transform(), road >= 0 ? 1 << road : 0);
-    if (!offset || std::abs(*offset) < 0.05f) {
-        return;
-    }
-    const float target = pointerX_ + *offset * kGain * width / kDragUnitsPerScreen;
+    const float width = static_cast<float>(engine::Screen::width());
+    const float target = pointerX_ + decision.lateralOffset * kGain * width / kDragUnitsPerScreen;
     if (target < 0.0f || target > width) {
-        // Out of screen: lift the finger; it lands in the middle next frame.
+        // Out of screen: lift the finger and land it in the middle.
         engine::InputDevice::ReleaseMouseButton(0);
         pressed_ = false;
+        liftedFrames_ = kLiftFrames;
         return;
     }
     pointerX_ = target;
-    engine::InputDevice::MoveMouse({pointerX_, y});
+    engine::InputDevice::MoveMouse(
+        {pointerX_, static_cast<float>(engine::Screen::height()) / 3.0f});
 }
 
 }  // namespace app

@@ -68,9 +68,8 @@ int SimulateInstead(const PlayArguments& arguments, const std::string& why, bool
     simulate.untilEvent = "EventName_OnFinished";
     simulate.watch = {kWatched};
     simulate.screen = arguments.screen;
-    if (arguments.seconds > 0.0) {
-        simulate.seconds = arguments.seconds;
-    }
+    // Without a limit, long enough for a shipped stage (60 to 90 s of play) to reach its finish.
+    simulate.seconds = arguments.seconds > 0.0 ? arguments.seconds : 180.0;
     return RunSimulate(simulate, keepCoins);
 }
 

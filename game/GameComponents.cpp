@@ -23,6 +23,7 @@
 #include "game/ragdoll/RagdollWalker.h"
 #include "game/ragdoll/TorqueTest.h"
 #include "game/runner/CurvePart.h"
+#include "game/runner/DefeatOnKiller.h"
 #include "game/runner/FeedbackEffects.h"
 #include "game/runner/GroundAnchor.h"
 #include "game/runner/RunCharacterAnimationController.h"
@@ -55,6 +56,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
         RegisterCurvePart(r);
         RegisterGroundAnchor(r);
         RegisterFeedbackEffects(r);
+        RegisterDefeatOnKiller(r);
         RegisterClosureTricks(r);
         RegisterSwitches(r);
         RegisterRunRoadMeshCreator(r);

@@ -72,12 +72,13 @@ TEST_F(StageListTest, RefusesABrokenListNamingTheFileAndTheFault) {
     EXPECT_NE(error.find("cannot read the stage list"), std::string::npos) << error;
 }
 
-TEST(ShippedStageList, OpensOnTheFirstRunAndListsEveryPlayableStage) {
+TEST(ShippedStageList, OpensOnTheRunnerStageAndListsEveryPlayableStage) {
     const auto content = std::filesystem::path(__FILE__).parent_path() / "../../content";
     std::string error;
     const auto list = app::StageList::Load(content / "stages/stages.json", error);
     ASSERT_TRUE(list) << error;
-    EXPECT_EQ(list->stages().front().file.filename(), "first-run.stage.json");
+    EXPECT_EQ(list->stages().front().file.filename(), "runner.stage.json");
+    EXPECT_GE(list->IndexOf(content / "stages/first-run.stage.json"), 0);
     EXPECT_GE(list->IndexOf(content / "stages/sample.stage.json"), 0);
     EXPECT_EQ(list->IndexOf(content / "stages/gallery.stage.json"), -1)
         << "the gallery is for reviewing characters, not for playing through";
