@@ -49,6 +49,7 @@ Hud::~Hud() {
 void Hud::StageBegan(int stage) {
     stage_ = stage;
     course_ = CourseProgress::OfActiveScene();
+    runner_ = engine::FindObjectOfType<game::RunCharacterController>();
     pops_.clear();
 }
 
@@ -100,24 +101,17 @@ Hud::Values Hud::Read() const {
     if (const auto* coins = engine::DataAssets::FindFirstOfType<game::CoinManager>()) {
         values.coins = coins->CurrentCoin();
     }
-    const auto* runner = engine::FindObjectOfType<game::RunCharacterController>();
+    const game::RunCharacterController* runner = runner_.get();
     if (const auto* power = engine::DataAssets::FindFirstOfType<game::CharacterPowerManager>()) {
         values.power = power->CurrentPower();
         // A runner shows its look once it runs; before, its look is not yet set from the power.
         values.dull =
             runner && runner->enabled() ? runner->IsDull() : power->CurrentPower() < kDullBelow;
     }
-    int followers = 0;
-    int following = 0;
-    for (engine::Transform* root : engine::Runtime::Current().ActiveScene().roots()) {
-        for (auto* follower :
-             root->gameObject()->GetComponentsInChildren<game::FollowerCharacterController>()) {
-            ++followers;
-            following += follower->followTarget ? 1 : 0;
-        }
-    }
-    if (followers > 0) {
-        values.followers = following;
+    const game::FollowerCharacterController::Census census =
+        game::FollowerCharacterController::TakeCensus();
+    if (census.inPlay > 0) {
+        values.followers = census.following;
     }
     values.progress = course_.Progress();
     return values;

@@ -11,6 +11,7 @@
 namespace game {
 class CharacterPowerManager;
 class CoinManager;
+class RunCharacterController;
 }  // namespace game
 
 namespace app {
@@ -70,6 +71,7 @@ private:
     engine::Listener<int, int> coinListener_;
     engine::Listener<float, float> powerListener_;
     CourseProgress course_;
+    engine::Ref<game::RunCharacterController> runner_;  // the stage's, found when it began
     int stage_ = 0;
     std::vector<Pop> pops_;
     mutable std::string text_;

@@ -67,14 +67,7 @@ std::optional<std::vector<Watch>> ParseWatches(const std::vector<std::string>& s
 }
 
 int CountFollowers() {
-    int count = 0;
-    for (engine::Transform* root : engine::Runtime::Current().ActiveScene().roots()) {
-        for (auto* follower :
-             root->gameObject()->GetComponentsInChildren<game::FollowerCharacterController>()) {
-            count += follower->followTarget ? 1 : 0;
-        }
-    }
-    return count;
+    return game::FollowerCharacterController::TakeCensus().following;
 }
 
 }  // namespace

@@ -18,6 +18,30 @@ namespace game {
 using engine::Vec3;
 using State = RunCharacterAnimationController::State;
 
+FollowerCharacterController::LiveFollowers& FollowerCharacterController::Live() {
+    static LiveFollowers followers;
+    return followers;
+}
+
+FollowerCharacterController::Census FollowerCharacterController::TakeCensus() {
+    Census census;
+    Live().ForEach([&census](const FollowerCharacterController& follower) {
+        ++census.inPlay;
+        census.following += follower.followTarget ? 1 : 0;
+    });
+    return census;
+}
+
+void FollowerCharacterController::OnEnable() {
+    RunCharacterAnimationController::OnEnable();
+    Live().Add(*this);
+}
+
+void FollowerCharacterController::OnDisable() {
+    Live().Remove(*this);
+    RunCharacterAnimationController::OnDisable();
+}
+
 void FollowerCharacterController::Start() {
     RunCharacterAnimationController::Start();
     ChooseGeometry();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LiveList.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "game/runner/RunCharacterAnimationController.h"
@@ -49,6 +50,16 @@ public:
     // Turns the follower for good into a static step on the "Road" layer that runners walk on.
     void ModifyToStep();
 
+    // How many followers are in play (enabled, on active objects) and how many of those follow
+    // a target; the HUD reads it every frame, so it walks the followers, not the scene.
+    struct Census {
+        int inPlay = 0;
+        int following = 0;
+    };
+    static Census TakeCensus();
+
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void FixedUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
@@ -65,6 +76,11 @@ private:
     void Follow();
     void ComputeMotion(engine::Vec3& motion, bool& moving) const;
     void Animate(bool moving, float velocity);
+
+    int liveSlot_ = -1;
+    using LiveFollowers =
+        engine::LiveList<FollowerCharacterController, &FollowerCharacterController::liveSlot_>;
+    static LiveFollowers& Live();
 
     int _geometryIndex = -1;
     int _followerIndex = -1;
