@@ -1,0 +1,214 @@
+"""The browser build played in headless Chromium: the page loads from a server on 127.0.0.1, the
+first stage of the stage list is played with pointer input to its stage-clear screen, regions of
+that screen are compared with the native offscreen renderer's image of the same moment, and the
+coins are found again after a reload (kept in IndexedDB).
+
+Usage: browser_test.py WEB_DIR RUNNER [--keep DIR]
+  WEB_DIR  the packaged page (build/web)
+  RUNNER   the native game binary (build/release/app/runner), for the reference image
+Prints progress on a terminal, only failures otherwise; exits 1 on a failure."""
+
+import argparse
+import functools
+import http.server
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import png  # noqa: E402
+
+WIDTH, HEIGHT = 540, 960
+# Where a finger lands to start and steer: low in the screen's middle, clear of the HUD.
+PRESS = (WIDTH // 2, HEIGHT * 3 // 4)
+# Regions of the stage-clear screen that the game draws over the scene, so they do not move with
+# the runner: its title and its button (x, y, width, height in page pixels from the top left).
+REGIONS = {"title": (60, 300, 420, 90), "button": (65, 597, 410, 75)}
+# Two renderers (SwiftShader's WebGL2, Mesa's desktop GL) rasterize the same frame a little apart.
+MEAN_TOLERANCE = 6.0
+FAR_SHARE_TOLERANCE = 0.03
+# SwiftShader draws a frame in tens of milliseconds; a stage takes a few seconds of game time.
+STAGE_TIMEOUT = 180.0
+
+verbose = sys.stdout.isatty()
+
+
+def say(text):
+    if verbose:
+        print(f"browser test: {text}", flush=True)
+
+
+class Failure(Exception):
+    pass
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def state(browser):
+    text = browser.evaluate(
+        "typeof Module !== 'undefined' && Module.calledRun ? "
+        "Module.ccall('runner_state', 'string', [], []) : 'null'")
+    return json.loads(text)
+
+
+def wait_for(browser, what, check, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        current = state(browser)
+        if current is not None and check(current):
+            return current
+        time.sleep(0.1)
+    raise Failure(f"{what} did not happen within {timeout:.0f} s; the game reports "
+                  f"{json.dumps(state(browser))}; console: {browser.console[-10:]}")
+
+
+def tap(browser, at):
+    browser.mouse("mousePressed", *at)
+    time.sleep(0.05)
+    browser.mouse("mouseReleased", *at, pressed=False)
+
+
+def play_stage(browser):
+    """Presses to leave the start prompt, steers a little both ways while holding, lets go, and
+    waits for the stage to end. Returns the state at the end and the game time of the press."""
+    x, y = PRESS
+    pressed_at = state(browser)["time"]
+    browser.mouse("mousePressed", x, y)
+    for dx in (10, 20, 30, 20, 10, 0, -10, -20, -10, 0):
+        time.sleep(0.05)
+        browser.mouse("mouseMoved", x + dx, y)
+    browser.mouse("mouseReleased", x, y, pressed=False)
+    started = wait_for(browser, "leaving the start prompt", lambda s: s["screen"] != "prompt", 30)
+    say(f"stage {started['stageNumber']} ({started['stage']}) running")
+    ended = wait_for(browser, "the end of the stage",
+                     lambda s: s["screen"] in ("cleared", "failed"), STAGE_TIMEOUT)
+    say(f"stage {ended['stageNumber']} {ended['screen']} at {ended['time']:.2f} s game time, "
+        f"{ended['coins']} coins, {ended['frames']} frames")
+    return ended, pressed_at
+
+
+def native_image(runner, stage, at, folder):
+    """The native offscreen renderer's frame at game time `at`, the run started by a press at
+    0.2 s as the browser's was (its press is taken as that moment)."""
+    timeline = os.path.join(folder, "press.jsonl")
+    x, y = PRESS
+    with open(timeline, "w") as f:
+        f.write(json.dumps({"t": 0.2, "event": "pointerDown", "x": x, "y": HEIGHT - y}) + "\n")
+        f.write(json.dumps({"t": 0.4, "event": "pointerUp", "x": x, "y": HEIGHT - y}) + "\n")
+    out = os.path.join(folder, "native.png")
+    subprocess.run([runner, "screenshot", stage, "--at", f"{at:.3f}", "--timeline", timeline,
+                    "--screen", f"{WIDTH}x{HEIGHT}", "--out", out, "--data-dir", folder],
+                   check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    with open(out, "rb") as f:
+        return png.read_rgb(f.read())
+
+
+def compare(browser_png, native, keep):
+    shot = png.read_rgb(browser_png)
+    if (shot[0], shot[1]) != (WIDTH, HEIGHT) or (native[0], native[1]) != (WIDTH, HEIGHT):
+        raise Failure(f"image sizes differ: browser {shot[:2]}, native {native[:2]}")
+    for name, box in REGIONS.items():
+        mean, far = png.region_difference(shot, native, box)
+        say(f"region {name}: mean difference {mean:.2f}, {far:.2%} far off")
+        if mean > MEAN_TOLERANCE or far > FAR_SHARE_TOLERANCE:
+            raise Failure(f"the stage-clear {name} differs from the native frame: mean {mean:.2f} "
+                          f"(at most {MEAN_TOLERANCE}), {far:.2%} far off (at most "
+                          f"{FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
+
+
+def run(web_dir, runner, keep):
+    server = serve(web_dir)
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?screen={WIDTH}x{HEIGHT}"
+    browser = cdp.Browser(WIDTH, HEIGHT)
+    try:
+        say(f"loading {url}")
+        browser.open(url)
+        first = wait_for(browser, "the start prompt", lambda s: s["screen"] == "prompt", 120)
+        stage_file = first["stage"]
+        coins_before = first["coins"]
+        say(f"{stage_file} on its start prompt, {coins_before} coins kept")
+
+        ended, pressed_at = play_stage(browser)
+        if ended["screen"] != "cleared" or ended["stageNumber"] != 1:
+            raise Failure(f"the first stage was not cleared: {json.dumps(ended)}")
+        # The clear screen's own entrance settles before the comparison.
+        shown = wait_for(browser, "the stage-clear screen settling",
+                         lambda s: s["time"] >= ended["time"] + 1.5, 60)
+        shot = browser.screenshot()
+        with open(os.path.join(keep, "browser.png"), "wb") as f:
+            f.write(shot)
+        at = shown["time"] - pressed_at + 0.2
+        say(f"comparing with the native frame at {at:.2f} s")
+        stage_path = os.path.join(os.path.dirname(runner), "content", "stages", stage_file)
+        if not os.path.exists(stage_path):
+            stage_path = os.path.join("content", "stages", stage_file)
+        compare(shot, native_image(runner, stage_path, at, keep), keep)
+
+        # Coins are what a reload must keep; the first stage may have none to give, so the
+        # stages after it are played until some are earned (at most once round the list).
+        current = ended
+        played = 1
+        while current["coins"] == coins_before:
+            tap(browser, PRESS)
+            following = wait_for(browser, "the next stage's prompt",
+                                 lambda s: s["screen"] == "prompt", 60)
+            if following["stageNumber"] == 1 and current["screen"] == "cleared" and played > 1:
+                raise Failure("no stage of the list gave a coin to keep")
+            current, _ = play_stage(browser)
+            played += 1
+        coins = current["coins"]
+        say(f"{coins} coins; waiting for IndexedDB")
+        browser.evaluate("new Promise(function (done) { (function poll() { var s = "
+                         "Module.dataFolderSync; if (!s || (!s.running && !s.again)) done(true); "
+                         "else setTimeout(poll, 50); })(); })")
+        browser.reload()
+        again = wait_for(browser, "the page coming back", lambda s: s["screen"] == "prompt", 120)
+        if again["coins"] != coins:
+            raise Failure(f"coins after the reload: {again['coins']}, before it: {coins}")
+        say(f"{again['coins']} coins after the reload")
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("web_dir")
+    parser.add_argument("runner")
+    parser.add_argument("--keep", help="folder for the screenshots (default: a temporary one)")
+    args = parser.parse_args()
+    keep = args.keep or tempfile.mkdtemp(prefix="runner-browser-test-")
+    os.makedirs(keep, exist_ok=True)
+    if not os.path.exists(os.path.join(args.web_dir, "runner.wasm")):
+        print(f"browser test: no build in {args.web_dir} (run scripts/build-web.sh)", file=sys.stderr)
+        return 1
+    started = time.time()
+    try:
+        run(args.web_dir, os.path.abspath(args.runner), keep)
+    except (Failure, RuntimeError, subprocess.CalledProcessError) as failure:
+        print(f"browser test: FAILED: {failure}", file=sys.stderr)
+        return 1
+    print(f"browser test: passed in {time.time() - started:.0f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
