@@ -22,8 +22,9 @@ packages=(
 )
 if [ "${1:-}" = "--web" ]; then
   packages+=(
-    # the WebAssembly toolchain, and apt-get source's unpacking of the libraries it builds
-    emscripten dpkg-dev
+    # the WebAssembly toolchain; apt-get source's unpacking of the libraries it builds, and the
+    # native tools that generate SQLite's single-file source
+    emscripten dpkg-dev bzip2 xz-utils make tcl
     # the browser test: headless Chromium over the DevTools protocol
     chromium python3 python3-websocket gzip
   )

@@ -19,14 +19,14 @@ versions=(
 flags="-O2"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-say() { echo "web-deps: $*" >&2; }
+say() { if [ -t 2 ]; then echo "web-deps: $*" >&2; fi; }
 
 # quiet LOG COMMAND...: the command's output goes to LOG, shown only when it fails.
 quiet() {
   local log="$1"
   shift
   if ! "$@" >>"${log}" 2>&1; then
-    say "failed: $*"
+    echo "web-deps: failed: $*" >&2
     tail -n 30 "${log}" >&2
     return 1
   fi
@@ -58,7 +58,7 @@ fetch() {
   rm -rf "${dir}" && mkdir -p "${dir}"
   say "fetching $1"
   if ! (cd "${dir}" && APT_CONFIG="${apt_conf}" apt-get source -qq "$1" >/dev/null 2>&1); then
-    say "apt-get source $1 failed: the main archive must be reachable and still carry that version"
+    echo "web-deps: apt-get source $1 failed: the main archive must be reachable and still carry that version" >&2
     exit 1
   fi
 }

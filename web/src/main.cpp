@@ -3,11 +3,15 @@
 #include "BrowserGame.h"
 
 #include "app/AnalyticsRecords.h"
+#include "app/Commands.h"
 #include "app/Play.h"
 #include "app/ScreenSize.h"
 #include "engine/store/DataFolderSync.h"
 
 #include <emscripten.h>
+
+// EM_ASM's JavaScript names its arguments $0, $1...
+#pragma clang diagnostic ignored "-Wdollar-in-identifier-extension"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,9 +32,8 @@ std::unique_ptr<web::BrowserGame>& Game() {
 // page's height on a wider one (the letterbox fills the rest). The page may name it instead
 // (Module.screenSize, "WIDTHxHEIGHT"), as the browser test does to match a native screenshot.
 std::pair<int, int> ChooseScreen() {
-    char* named = reinterpret_cast<char*>(EM_ASM_INT({
-        return Module.screenSize ? stringToNewUTF8(String(Module.screenSize)) : 0;
-    }));
+    char* named = reinterpret_cast<char*>(
+        EM_ASM_INT({ return Module.screenSize ? stringToNewUTF8(String(Module.screenSize)) : 0; }));
     if (named != nullptr) {
         const std::optional<std::pair<int, int>> size = app::ParseScreenSize(named);
         std::free(named);
@@ -85,7 +88,44 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* runner_state() {
     return state.c_str();
 }
 
+namespace {
+
+// The page's other use, for comparing the browser's arithmetic with the native build's: when it
+// names Module.simulate (seconds) and Module.timeline (an input timeline's text), the first
+// stage is simulated headless as `runner simulate STAGE --timeline FILE --seconds S --trace
+// /trace.jsonl --watch Player --screen 540x960` would, in a store of its own; the summary goes
+// to the console and Module.simulated is set to the exit status.
+bool SimulateIfAsked() {
+    const double seconds = EM_ASM_DOUBLE({ return Module.simulate ? Number(Module.simulate) : 0; });
+    if (!(seconds > 0.0)) {
+        return false;
+    }
+    char* timeline = reinterpret_cast<char*>(
+        EM_ASM_INT({ return stringToNewUTF8(String(Module.timeline || "")); }));
+    const std::string timelineFile = "/timeline.jsonl";
+    if (std::FILE* file = std::fopen(timelineFile.c_str(), "wb")) {
+        std::fputs(timeline, file);
+        std::fclose(file);
+    }
+    std::free(timeline);
+    app::SimulateArguments arguments;
+    arguments.stage = app::DefaultStage();
+    arguments.timeline = timelineFile;
+    arguments.seconds = seconds;
+    arguments.trace = "/trace.jsonl";
+    arguments.watch = {"Player"};
+    arguments.screen = "540x960";
+    const int status = app::RunSimulate(arguments, false);
+    std::fflush(stdout);
+    EM_ASM({ Module.simulated = $0; }, status);
+    return true;
+}
+
+}  // namespace
+
 int main() {
-    engine::LoadDataFolder(Start);
+    if (!SimulateIfAsked()) {
+        engine::LoadDataFolder(Start);
+    }
     return 0;
 }

@@ -18,6 +18,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
@@ -80,24 +81,56 @@ def wait_for(browser, what, check, timeout):
                   f"{json.dumps(state(browser))}; console: {browser.console[-10:]}")
 
 
-def tap(browser, at):
-    browser.mouse("mousePressed", *at)
+class Mouse:
+    def __init__(self, browser):
+        self.browser = browser
+
+    def down(self, x, y):
+        self.browser.mouse("mousePressed", x, y)
+
+    def move(self, x, y):
+        self.browser.mouse("mouseMoved", x, y)
+
+    def up(self, x, y):
+        self.browser.mouse("mouseReleased", x, y, pressed=False)
+
+
+class Finger:
+    def __init__(self, browser):
+        self.browser = browser
+
+    def down(self, x, y):
+        self.browser.touch("touchStart", x, y)
+
+    def move(self, x, y):
+        self.browser.touch("touchMove", x, y)
+
+    def up(self, x, y):
+        self.browser.touch("touchEnd")
+
+
+def tap(pointer, at):
+    pointer.down(*at)
     time.sleep(0.05)
-    browser.mouse("mouseReleased", *at, pressed=False)
+    pointer.up(*at)
 
 
-def play_stage(browser):
+def play_stage(browser, pointer, keep):
     """Presses to leave the start prompt, steers a little both ways while holding, lets go, and
-    waits for the stage to end. Returns the state at the end and the game time of the press."""
+    waits for the stage to end (keeping a screenshot of the run). Returns the state at the end
+    and the game time of the press."""
     x, y = PRESS
     pressed_at = state(browser)["time"]
-    browser.mouse("mousePressed", x, y)
+    pointer.down(x, y)
     for dx in (10, 20, 30, 20, 10, 0, -10, -20, -10, 0):
         time.sleep(0.05)
-        browser.mouse("mouseMoved", x + dx, y)
-    browser.mouse("mouseReleased", x, y, pressed=False)
+        pointer.move(x + dx, y)
+    pointer.up(x, y)
     started = wait_for(browser, "leaving the start prompt", lambda s: s["screen"] != "prompt", 30)
     say(f"stage {started['stageNumber']} ({started['stage']}) running")
+    time.sleep(1.0)
+    with open(os.path.join(keep, f"browser-stage-{started['stageNumber']}.png"), "wb") as f:
+        f.write(browser.screenshot())
     ended = wait_for(browser, "the end of the stage",
                      lambda s: s["screen"] in ("cleared", "failed"), STAGE_TIMEOUT)
     say(f"stage {ended['stageNumber']} {ended['screen']} at {ended['time']:.2f} s game time, "
@@ -109,16 +142,63 @@ def native_image(runner, stage, at, folder):
     """The native offscreen renderer's frame at game time `at`, the run started by a press at
     0.2 s as the browser's was (its press is taken as that moment)."""
     timeline = os.path.join(folder, "press.jsonl")
-    x, y = PRESS
     with open(timeline, "w") as f:
-        f.write(json.dumps({"t": 0.2, "event": "pointerDown", "x": x, "y": HEIGHT - y}) + "\n")
-        f.write(json.dumps({"t": 0.4, "event": "pointerUp", "x": x, "y": HEIGHT - y}) + "\n")
+        f.write(press_timeline())
     out = os.path.join(folder, "native.png")
     subprocess.run([runner, "screenshot", stage, "--at", f"{at:.3f}", "--timeline", timeline,
                     "--screen", f"{WIDTH}x{HEIGHT}", "--out", out, "--data-dir", folder],
                    check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     with open(out, "rb") as f:
         return png.read_rgb(f.read())
+
+
+def press_timeline():
+    x, y = PRESS
+    return "".join(json.dumps(line) + "\n" for line in (
+        {"t": 0.2, "event": "pointerDown", "x": x, "y": HEIGHT - y},
+        {"t": 0.4, "event": "pointerUp", "x": x, "y": HEIGHT - y}))
+
+
+def compare_simulations(browser, base_url, runner, stage_path, keep):
+    """The same timeline simulated in the page and natively: the same summary, the same trace."""
+    seconds = 6
+    timeline = press_timeline()
+    browser.console.clear()
+    browser.open(f"{base_url}?simulate={seconds}&timeline={urllib.parse.quote(timeline)}")
+    deadline = time.time() + 120
+    while browser.evaluate("typeof Module !== 'undefined' && Module.simulated !== undefined") is not True:
+        if time.time() > deadline:
+            raise Failure(f"the page's simulation did not end; console: {browser.console[-10:]}")
+        time.sleep(0.1)
+    if browser.evaluate("Module.simulated") != 0:
+        raise Failure(f"the page's simulation failed: {browser.console[-10:]}")
+    web_trace = browser.evaluate("FS.readFile('/trace.jsonl', {encoding: 'utf8'})")
+    web_summary = [line for line in browser.console if not line.startswith("runner: ")]
+    timeline_file = os.path.join(keep, "press.jsonl")
+    with open(timeline_file, "w") as f:
+        f.write(timeline)
+    native_trace_file = os.path.join(keep, "native-trace.jsonl")
+    native = subprocess.run(
+        [runner, "simulate", stage_path, "--timeline", timeline_file, "--seconds", str(seconds),
+         "--trace", native_trace_file, "--watch", "Player", "--screen", f"{WIDTH}x{HEIGHT}",
+         "--data-dir", keep],
+        check=True, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    native_summary = [line for line in native.stdout.splitlines() if not line.startswith("runner: ")]
+    with open(os.path.join(keep, "browser-trace.jsonl"), "w") as f:
+        f.write(web_trace)
+    if web_summary != native_summary:
+        raise Failure("the simulation ends elsewhere in the browser:\n  browser: "
+                      + "\n           ".join(web_summary) + "\n  native:  "
+                      + "\n           ".join(native_summary))
+    with open(native_trace_file) as f:
+        native_trace = f.read()
+    if web_trace != native_trace:
+        for number, (a, b) in enumerate(zip(web_trace.splitlines(), native_trace.splitlines()), 1):
+            if a != b:
+                raise Failure(f"the traces part at line {number}:\n  browser: {a}\n  native:  {b}")
+        raise Failure("one trace is a prefix of the other")
+    say(f"simulation of {seconds} s: the same summary and a byte-identical trace "
+        f"({len(native_trace.splitlines())} lines)")
 
 
 def compare(browser_png, native, keep):
@@ -134,11 +214,27 @@ def compare(browser_png, native, keep):
                           f"{FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
 
 
+def content_folder(runner):
+    """The content folder the native game uses: the first "content" above its binary."""
+    folder = os.path.dirname(runner)
+    for _ in range(4):
+        if os.path.isdir(os.path.join(folder, "content")):
+            return os.path.join(folder, "content")
+        folder = os.path.dirname(folder)
+    raise Failure(f"no content folder above {runner}")
+
+
 def run(web_dir, runner, keep):
     server = serve(web_dir)
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html?screen={WIDTH}x{HEIGHT}"
+    base_url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    url = f"{base_url}?screen={WIDTH}x{HEIGHT}"
     browser = cdp.Browser(WIDTH, HEIGHT)
     try:
+        stage_list = os.path.join(content_folder(runner), "stages")
+        with open(os.path.join(stage_list, "stages.json")) as f:
+            first_file = json.loads("".join(
+                line for line in f if not line.lstrip().startswith("//")))["stages"][0]["file"]
+        compare_simulations(browser, base_url, runner, os.path.join(stage_list, first_file), keep)
         say(f"loading {url}")
         browser.open(url)
         first = wait_for(browser, "the start prompt", lambda s: s["screen"] == "prompt", 120)
@@ -146,7 +242,7 @@ def run(web_dir, runner, keep):
         coins_before = first["coins"]
         say(f"{stage_file} on its start prompt, {coins_before} coins kept")
 
-        ended, pressed_at = play_stage(browser)
+        ended, pressed_at = play_stage(browser, Mouse(browser), keep)
         if ended["screen"] != "cleared" or ended["stageNumber"] != 1:
             raise Failure(f"the first stage was not cleared: {json.dumps(ended)}")
         # The clear screen's own entrance settles before the comparison.
@@ -157,22 +253,21 @@ def run(web_dir, runner, keep):
             f.write(shot)
         at = shown["time"] - pressed_at + 0.2
         say(f"comparing with the native frame at {at:.2f} s")
-        stage_path = os.path.join(os.path.dirname(runner), "content", "stages", stage_file)
-        if not os.path.exists(stage_path):
-            stage_path = os.path.join("content", "stages", stage_file)
-        compare(shot, native_image(runner, stage_path, at, keep), keep)
+        compare(shot, native_image(runner, os.path.join(stage_list, stage_file), at, keep), keep)
 
         # Coins are what a reload must keep; the first stage may have none to give, so the
-        # stages after it are played until some are earned (at most once round the list).
+        # stages after it are played until some are earned (at most once round the list), with
+        # a finger this time, as on a phone.
+        finger = Finger(browser)
         current = ended
         played = 1
         while current["coins"] == coins_before:
-            tap(browser, PRESS)
+            tap(finger, PRESS)
             following = wait_for(browser, "the next stage's prompt",
                                  lambda s: s["screen"] == "prompt", 60)
             if following["stageNumber"] == 1 and current["screen"] == "cleared" and played > 1:
                 raise Failure("no stage of the list gave a coin to keep")
-            current, _ = play_stage(browser)
+            current, _ = play_stage(browser, finger, keep)
             played += 1
         coins = current["coins"]
         say(f"{coins} coins; waiting for IndexedDB")

@@ -109,6 +109,11 @@ class Browser:
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                   buttons=1 if pressed else 0, clickCount=1)
 
+    def touch(self, kind, x=0, y=0):
+        """One finger: touchStart, touchMove or touchEnd."""
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 0}]
+        self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+
     def screenshot(self):
         """The page's pixels as PNG bytes."""
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])

@@ -40,11 +40,11 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-    const Uint32 flags = SDL_WINDOW_OPENGL |
-                         (window.visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : 0);
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL | (window.visible ? SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI : 0);
     auto handles = std::make_unique<Handles>();
-    handles->window = SDL_CreateWindow(window.title.c_str(), 0, 0, window.width, window.height,
-                                       flags);
+    handles->window =
+        SDL_CreateWindow(window.title.c_str(), 0, 0, window.width, window.height, flags);
     if (handles->window == nullptr) {
         error = SdlError("cannot use the page's canvas");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
