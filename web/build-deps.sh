@@ -46,7 +46,6 @@ Dir::Etc::SourceList "${cache}/apt/sources.list";
 Dir::Etc::SourceParts "${cache}/apt/none";
 Dir::State::Lists "${cache}/apt/lists";
 Dir::Cache "${cache}/apt/cache";
-APT::Sandbox::User "root";
 CONF
   say "reading the source index"
   APT_CONFIG="${apt_conf}" apt-get update -qq >/dev/null

@@ -146,7 +146,7 @@ def native_image(runner, stage, at, folder):
         f.write(press_timeline())
     out = os.path.join(folder, "native.png")
     subprocess.run([runner, "screenshot", stage, "--at", f"{at:.3f}", "--timeline", timeline,
-                    "--screen", f"{WIDTH}x{HEIGHT}", "--out", out, "--data-dir", folder],
+                    "--screen", f"{WIDTH}x{HEIGHT}", "--out", out],
                    check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     with open(out, "rb") as f:
         return png.read_rgb(f.read())
@@ -180,8 +180,7 @@ def compare_simulations(browser, base_url, runner, stage_path, keep):
     native_trace_file = os.path.join(keep, "native-trace.jsonl")
     native = subprocess.run(
         [runner, "simulate", stage_path, "--timeline", timeline_file, "--seconds", str(seconds),
-         "--trace", native_trace_file, "--watch", "Player", "--screen", f"{WIDTH}x{HEIGHT}",
-         "--data-dir", keep],
+         "--trace", native_trace_file, "--watch", "Player", "--screen", f"{WIDTH}x{HEIGHT}"],
         check=True, capture_output=True, text=True, stdin=subprocess.DEVNULL)
     native_summary = [line for line in native.stdout.splitlines() if not line.startswith("runner: ")]
     with open(os.path.join(keep, "browser-trace.jsonl"), "w") as f:
@@ -242,7 +241,12 @@ def run(web_dir, runner, keep):
         coins_before = first["coins"]
         say(f"{stage_file} on its start prompt, {coins_before} coins kept")
 
+        sound = ("Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "
+                 "'no audio context'")
+        say(f"sound before the first press: {browser.evaluate(sound)}")
         ended, pressed_at = play_stage(browser, Mouse(browser), keep)
+        if browser.evaluate(sound) != "running":
+            raise Failure(f"the sound did not start on the first press: {browser.evaluate(sound)}")
         if ended["screen"] != "cleared" or ended["stageNumber"] != 1:
             raise Failure(f"the first stage was not cleared: {json.dumps(ended)}")
         # The clear screen's own entrance settles before the comparison.
