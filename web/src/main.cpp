@@ -1,9 +1,9 @@
 // The game in a browser page: loads the saved data from IndexedDB, then plays the stage list
 // from its first stage on the page's canvas, one frame per animation frame.
 #include "BrowserGame.h"
+#include "PageSimulation.h"
 
 #include "app/AnalyticsRecords.h"
-#include "app/Commands.h"
 #include "app/Play.h"
 #include "app/ScreenSize.h"
 #include "engine/store/DataFolderSync.h"
@@ -47,10 +47,16 @@ std::pair<int, int> ChooseScreen() {
     return {std::min(width, height * 9 / 16), height};
 }
 
+// The page shows what stopped the game where the canvas would be; the console has it too.
+void ShowOnPage(const std::string& message) {
+    std::fprintf(stderr, "runner: %s\n", message.c_str());
+    EM_ASM({ Module.setStatus("The game stopped: " + UTF8ToString($0)); }, message.c_str());
+}
+
 void Frame() {
     if (!Game()->Frame(emscripten_get_now())) {
         if (!Game()->error().empty()) {
-            std::fprintf(stderr, "runner: %s\n", Game()->error().c_str());
+            ShowOnPage(Game()->error());
         }
         emscripten_cancel_main_loop();
         Game().reset();
@@ -62,14 +68,14 @@ void Start() {
     std::string error;
     std::optional<app::SessionPlan> plan = app::PlanForStage(app::DefaultStage(), error);
     if (!plan) {
-        std::fprintf(stderr, "runner: %s\n", error.c_str());
+        ShowOnPage(error);
         return;
     }
     app::RecordAnalyticsInDataFolder(true);
     const std::pair<int, int> screen = ChooseScreen();
     Game() = std::make_unique<web::BrowserGame>(std::move(*plan), screen);
     if (!Game()->Start(error)) {
-        std::fprintf(stderr, "runner: %s\n", error.c_str());
+        ShowOnPage(error);
         Game().reset();
         return;
     }
@@ -88,43 +94,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* runner_state() {
     return state.c_str();
 }
 
-namespace {
-
-// The page's other use, for comparing the browser's arithmetic with the native build's: when it
-// names Module.simulate (seconds) and Module.timeline (an input timeline's text), the first
-// stage is simulated headless as `runner simulate STAGE --timeline FILE --seconds S --trace
-// /trace.jsonl --watch Player --screen 540x960` would, in a store of its own; the summary goes
-// to the console and Module.simulated is set to the exit status.
-bool SimulateIfAsked() {
-    const double seconds = EM_ASM_DOUBLE({ return Module.simulate ? Number(Module.simulate) : 0; });
-    if (!(seconds > 0.0)) {
-        return false;
-    }
-    char* timeline = reinterpret_cast<char*>(
-        EM_ASM_INT({ return stringToNewUTF8(String(Module.timeline || "")); }));
-    const std::string timelineFile = "/timeline.jsonl";
-    if (std::FILE* file = std::fopen(timelineFile.c_str(), "wb")) {
-        std::fputs(timeline, file);
-        std::fclose(file);
-    }
-    std::free(timeline);
-    app::SimulateArguments arguments;
-    arguments.stage = app::DefaultStage();
-    arguments.timeline = timelineFile;
-    arguments.seconds = seconds;
-    arguments.trace = "/trace.jsonl";
-    arguments.watch = {"Player"};
-    arguments.screen = "540x960";
-    const int status = app::RunSimulate(arguments, false);
-    std::fflush(stdout);
-    EM_ASM({ Module.simulated = $0; }, status);
-    return true;
-}
-
-}  // namespace
-
 int main() {
-    if (!SimulateIfAsked()) {
+    if (!web::SimulateIfAsked()) {
         engine::LoadDataFolder(Start);
     }
     return 0;
