@@ -64,10 +64,8 @@ def serve(folder):
 
 
 def state(browser):
-    text = browser.evaluate(
-        "typeof Module !== 'undefined' && Module.calledRun ? "
-        "Module.ccall('runner_state', 'string', [], []) : 'null'")
-    return json.loads(text)
+    return browser.evaluate(
+        "typeof Module !== 'undefined' && Module.calledRun ? Module.state() : null")
 
 
 def wait_for(browser, what, check, timeout):
