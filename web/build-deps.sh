@@ -7,6 +7,7 @@
 set -euo pipefail
 
 cache="$(realpath -m "$1")"
+here="$(cd "$(dirname "$0")" && pwd)"
 jobs="$(nproc)"
 # The main archive's versions (the security archive's sources are not reachable).
 versions=(
@@ -120,7 +121,7 @@ build_bullet() {
 build_libsdl2() {
   local src="$1" out="$2"
   quiet "${out}.log" emcmake cmake -S "${src}" -B "${out}/build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="${out}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
+    -C "${here}/sdl-configure-results.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="${out}" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
     -DSDL_TEST=OFF
   quiet "${out}.log" cmake --build "${out}/build" -j "${jobs}"
   quiet "${out}.log" cmake --install "${out}/build"
