@@ -6,11 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# The browser build's libraries build beside the native suites (SDL's configure runs one check
-# at a time for minutes); the web step at the end waits for them.
-( bash scripts/setup.sh --web >/dev/null && NODE_PATH=/usr/share/nodejs \
-  bash web/build-deps.sh build/web-deps >/dev/null ) &
-web_deps=$!
 jobs="$(nproc)"
 status=0
 for preset in release asan; do
@@ -23,7 +18,6 @@ bash scripts/check.sh || status=1
 echo "== fuzz =="
 bash scripts/fuzz.sh 20 || status=1
 echo "== web =="
-wait "${web_deps}" || echo "web: the libraries' build failed; building them again shows why" >&2
 # Debian's python3, which has the websocket module the DevTools driver uses.
 if ! { bash scripts/build-web.sh && /usr/bin/python3 web/test/browser_test.py build/web \
   build/release/app/runner; }; then
