@@ -1,11 +1,9 @@
 #include "engine/store/DataFolderSync.h"
 
-#include <utility>
-
 namespace engine {
 
-void LoadDataFolder(std::function<void()> ready) {
-    std::move(ready)();
+void LoadDataFolder(const std::function<void()>& ready) {
+    ready();
 }
 
 void SyncDataFolder() {}

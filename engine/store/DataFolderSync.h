@@ -11,7 +11,7 @@ namespace engine {
 
 // Makes DataFolder()'s saved files readable, then calls `ready` (later, on the browser: after
 // IndexedDB answered; a failed load is logged and `ready` still runs on an empty folder).
-void LoadDataFolder(std::function<void()> ready);
+void LoadDataFolder(const std::function<void()>& ready);
 
 // Starts writing the data folder's current files back to where they are kept; returns at once.
 void SyncDataFolder();

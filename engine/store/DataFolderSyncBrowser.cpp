@@ -30,8 +30,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void engine_DataFolderLoaded(int failed) {
     }
 }
 
-void LoadDataFolder(std::function<void()> ready) {
-    Pending() = std::move(ready);
+void LoadDataFolder(const std::function<void()>& ready) {
+    Pending() = ready;
     const std::string folder = DataFolder().string();
     // clang-format off
     EM_ASM({
