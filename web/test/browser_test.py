@@ -27,9 +27,12 @@ import png  # noqa: E402
 WIDTH, HEIGHT = 540, 960
 # Where a finger lands to start and steer: low in the screen's middle, clear of the HUD.
 PRESS = (WIDTH // 2, HEIGHT * 3 // 4)
-# Regions of the stage-clear screen that the game draws over the scene, so they do not move with
-# the runner: its title and its button (x, y, width, height in page pixels from the top left).
-REGIONS = {"title": (60, 300, 420, 90), "button": (65, 597, 410, 75)}
+# Regions of the stage-clear screen that do not move with the runner (x, y, width, height in page
+# pixels from the top left): its button, drawn opaque, compared pixel by pixel; its title, white
+# text over the scene, compared by where the text is.
+BUTTON = (65, 597, 410, 75)
+TITLE = (60, 300, 420, 90)
+TITLE_MASK_TOLERANCE = 0.02
 # Two renderers (SwiftShader's WebGL2, Mesa's desktop GL) rasterize the same frame a little apart.
 MEAN_TOLERANCE = 6.0
 FAR_SHARE_TOLERANCE = 0.03
@@ -64,8 +67,14 @@ def serve(folder):
 
 
 def state(browser):
-    return browser.evaluate(
-        "typeof Module !== 'undefined' && Module.calledRun ? Module.state() : null")
+    try:
+        return browser.evaluate(
+            "typeof Module !== 'undefined' && Module.calledRun ? Module.state() : null")
+    except RuntimeError as error:
+        # A page on its way out or in has no context to evaluate in yet.
+        if "navigated" in str(error) or "context" in str(error):
+            return None
+        raise
 
 
 def wait_for(browser, what, check, timeout):
@@ -136,9 +145,23 @@ def play_stage(browser, pointer, keep):
     return ended, pressed_at
 
 
+def native_finish(runner, stage, folder):
+    """Game time at which the native run, started by the same press, crosses the finish line."""
+    timeline = os.path.join(folder, "press.jsonl")
+    with open(timeline, "w") as f:
+        f.write(press_timeline())
+    run = subprocess.run([runner, "simulate", stage, "--timeline", timeline, "--seconds", "600",
+                          "--until-event", "EventName_OnFinished", "--screen", f"{WIDTH}x{HEIGHT}"],
+                         check=True, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    for line in run.stdout.splitlines():
+        if line.startswith("game time ") and "stopped by the event" in line:
+            return float(line.split()[2])
+    raise Failure(f"the native run did not finish the stage: {run.stdout[-300:]}")
+
+
 def native_image(runner, stage, at, folder):
     """The native offscreen renderer's frame at game time `at`, the run started by a press at
-    0.2 s as the browser's was (its press is taken as that moment)."""
+    0.2 s."""
     timeline = os.path.join(folder, "press.jsonl")
     with open(timeline, "w") as f:
         f.write(press_timeline())
@@ -202,13 +225,18 @@ def compare(browser_png, native, keep):
     shot = png.read_rgb(browser_png)
     if (shot[0], shot[1]) != (WIDTH, HEIGHT) or (native[0], native[1]) != (WIDTH, HEIGHT):
         raise Failure(f"image sizes differ: browser {shot[:2]}, native {native[:2]}")
-    for name, box in REGIONS.items():
-        mean, far = png.region_difference(shot, native, box)
-        say(f"region {name}: mean difference {mean:.2f}, {far:.2%} far off")
-        if mean > MEAN_TOLERANCE or far > FAR_SHARE_TOLERANCE:
-            raise Failure(f"the stage-clear {name} differs from the native frame: mean {mean:.2f} "
-                          f"(at most {MEAN_TOLERANCE}), {far:.2%} far off (at most "
-                          f"{FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
+    mean, far = png.region_difference(shot, native, BUTTON)
+    say(f"button: mean difference {mean:.2f}, {far:.2%} far off")
+    if mean > MEAN_TOLERANCE or far > FAR_SHARE_TOLERANCE:
+        raise Failure(f"the stage-clear button differs from the native frame: mean {mean:.2f} "
+                      f"(at most {MEAN_TOLERANCE}), {far:.2%} far off (at most "
+                      f"{FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
+    text = png.mask_difference(shot, native, TITLE)
+    say(f"title: {text:.2%} of its pixels text in one image only")
+    if text > TITLE_MASK_TOLERANCE:
+        raise Failure(f"the stage-clear title differs from the native frame: {text:.2%} of its "
+                      f"pixels are text in one image only (at most {TITLE_MASK_TOLERANCE:.0%}); "
+                      f"images kept in {keep}")
 
 
 def content_folder(runner):
@@ -229,8 +257,9 @@ def run(web_dir, runner, keep):
     try:
         stage_list = os.path.join(content_folder(runner), "stages")
         with open(os.path.join(stage_list, "stages.json")) as f:
-            first_file = json.loads("".join(
-                line for line in f if not line.lstrip().startswith("//")))["stages"][0]["file"]
+            first_entry = json.loads("".join(
+                line for line in f if not line.lstrip().startswith("//")))["stages"][0]
+        first_file = first_entry["file"]
         compare_simulations(browser, base_url, runner, os.path.join(stage_list, first_file), keep)
         say(f"loading {url}")
         browser.open(url)
@@ -253,7 +282,11 @@ def run(web_dir, runner, keep):
         shot = browser.screenshot()
         with open(os.path.join(keep, "browser.png"), "wb") as f:
             f.write(shot)
-        at = shown["time"] - pressed_at + 0.2
+        # Frames in the browser last what it measured, so its run reaches the finish at another
+        # game time than the native fixed-step one; the native frame is taken as long after its
+        # own clear screen appeared as the browser's was.
+        at = (native_finish(runner, os.path.join(stage_list, stage_file), keep)
+              + first_entry.get("clearDelay", 1.0) + shown["time"] - ended["time"])
         say(f"comparing with the native frame at {at:.2f} s")
         compare(shot, native_image(runner, os.path.join(stage_list, stage_file), at, keep), keep)
 

@@ -71,3 +71,18 @@ def region_difference(a, b, box, far=48):
             off += d > far
     count = w * h * 3
     return total / count, off / count
+
+
+def mask_difference(a, b, box, level=235):
+    """Over box (x, y, w, h): the share of pixels that are near-white (text drawn over a scene)
+    in one image and not in the other."""
+    x, y, w, h = box
+    differ = 0
+    for row in range(y, y + h):
+        line_a = a[2][row]
+        line_b = b[2][row]
+        for px in range(x, x + w):
+            white_a = min(line_a[px * 3:px * 3 + 3]) >= level
+            white_b = min(line_b[px * 3:px * 3 + 3]) >= level
+            differ += white_a != white_b
+    return differ / (w * h)
