@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 status=0
 mapfile -t sources < <(git ls-files -- 'engine/*.cpp' 'engine/*.h' 'game/*.cpp' 'game/*.h' \
-  'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+  'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+  'web/*.cpp' 'web/*.h')
 echo "== format (${#sources[@]} files) =="
 if ! clang-format --dry-run --Werror "${sources[@]}"; then
   echo "check: files above are not formatted; run: clang-format -i FILE" >&2

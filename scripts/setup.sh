@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and play.
 # Idempotent: packages already present are left alone. Runs as root, or through sudo.
+# --web adds what the browser build and its test need (scripts/build-web.sh calls it so).
 set -euo pipefail
 
 packages=(
@@ -19,6 +20,15 @@ packages=(
   # software OpenGL (llvmpipe) for offscreen drawing and its tests
   libgl1-mesa-dri libegl-mesa0
 )
+if [ "${1:-}" = "--web" ]; then
+  packages+=(
+    # the WebAssembly toolchain; apt-get source's unpacking of the libraries it builds, and the
+    # native tools that generate SQLite's single-file source
+    emscripten dpkg-dev bzip2 xz-utils make tcl
+    # the browser test: headless Chromium over the DevTools protocol
+    chromium python3 python3-websocket gzip
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "engine/store/PersistentStore.h"
 
+#include "engine/store/DataFolderSync.h"
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <sqlite3.h>
@@ -449,6 +451,7 @@ bool PersistentStore::Save() noexcept {
                 fmt::format("PersistentStore: saving {} failed: {}", file_.string(), error.what()));
             return false;
         }
+        SyncDataFolder();
     }
     dirty_.clear();
     cleared_ = false;

@@ -14,7 +14,8 @@ bool DisplayNamed();
 // An OpenGL 3.3 core context on an SDL window, current on the calling thread for its lifetime.
 // By default the window is hidden and, with no display, on SDL's offscreen driver (EGL), so it
 // also works headless. One context at a time. While it lives, DeviceInfo reports its largest
-// texture side.
+// texture side. The browser build's form (GlContextBrowser.cpp) makes a WebGL2 (OpenGL ES 3.0)
+// context on the page's canvas instead.
 class GlContext {
 public:
     struct WindowOptions {

@@ -11,6 +11,7 @@ namespace engine::gl {
 // The game's window: visible, resizable, titled, with an OpenGL 3.3 core context current for its
 // lifetime and no vsync (the game loop paces itself). The Screen keeps its logical size and is
 // letterboxed into the window, black bars around it; resizing or going fullscreen re-fits it.
+// In the browser build (GlWindowBrowser.cpp) the window is the page's canvas, sized by the page.
 class GlWindow {
 public:
     // Opens at the Screen's aspect ratio, fitted into 85% of the desktop's usable area. None,
