@@ -84,21 +84,28 @@ protected:
     std::filesystem::path timeline_;
 };
 
-TEST_F(ZombieStageTest, TheAutoplayPilotClearsItWithTheDesignedCrowdAndTheBossFlies) {
+TEST_F(ZombieStageTest, TheAutoplayPilotClearsItAndTheBossFlies) {
     Marks marks;
     const app::SimulationSummary summary = Play(std::nullopt, 76.0, &marks);
     EXPECT_EQ(summary.stageNumber, 2);
     EXPECT_EQ(summary.screen, "cleared");
     EXPECT_EQ(summary.events.count("Event_OnPlayerDefeated"), 0u);
     EXPECT_EQ(summary.events.count("Event_OnHitBossZombie"), 1u);
-    // The crusher behind the runner took the chasing pack; the crowd is the whole horde, as the
-    // stage's comment means it.
-    EXPECT_EQ(summary.events.count("Event_OnZombieDies"), 1u);
-    EXPECT_EQ(summary.events.at("Event_OnZombieDies"), 2);
-    EXPECT_EQ(summary.followers, 36);
 
     EXPECT_GT(marks.bossTravel, 8.0f) << "the boss flew off";
     ASSERT_TRUE(marks.celebration) << "the confetti shows";
+}
+
+TEST_F(ZombieStageTest, HoldingDownTheMiddleGathersTheCrowdTheStageMeans) {
+    const app::SimulationSummary summary =
+        Play(R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 600}
+)",
+             50.0);
+    EXPECT_EQ(summary.events.count("Event_OnPlayerDefeated"), 0u);
+    // The crusher behind the runner took the chasing pack; the crowd is the whole horde.
+    ASSERT_EQ(summary.events.count("Event_OnZombieDies"), 1u);
+    EXPECT_EQ(summary.events.at("Event_OnZombieDies"), 2);
+    EXPECT_EQ(summary.followers, 36);
 }
 
 TEST_F(ZombieStageTest, LettingGoLetsTheChasingPackCatchTheRunner) {
