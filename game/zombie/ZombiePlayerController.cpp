@@ -51,9 +51,10 @@ void ZombiePlayerController::Start() {
 
 void ZombiePlayerController::Update() {
     RunCharacterController::Update();
-    // Hold to run; past the finish the runner walks on by itself.
+    // Hold to run; past the finish the runner walks on by itself, and once it stands at the
+    // attack point a finger still held must not send it on past the boss.
     const bool held = engine::Input::GetMouseButton(0);
-    if (!autoWalking && held) {
+    if (!autoWalking && held && !_attackPointReached) {
         autoWalking = true;
     } else if (autoWalking && !held && !IsStageBonusPhase()) {
         autoWalking = false;
@@ -216,6 +217,7 @@ void ZombiePlayerController::OnArriveAtDestination(int restOfDestinations) {
         Kick();
     } else if (restOfDestinations == 0) {
         autoWalking = false;
+        _attackPointReached = true;
     }
 }
 

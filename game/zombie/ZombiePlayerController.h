@@ -77,6 +77,7 @@ private:
     void SetAnimatorBool(const char* name, bool value);
 
     bool _isAttacking = false;
+    bool _attackPointReached = false;
     engine::Ref<ZombieFollowerGenerator> _followerGenerator;
     std::vector<engine::Ref<StageItem>> _zombiesInAttackRange;
     engine::Ref<engine::CapsuleCollider> _attackRangeTrigger;

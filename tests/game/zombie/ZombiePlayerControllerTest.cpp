@@ -318,6 +318,32 @@ TEST_F(ZombiePlayerTest, PastTheFinishItWalksToTheBossKicksOnceAndStops) {
     bus->StopListening(game::EventNames::OnHitBossZombie, onHit);
 }
 
+TEST_F(ZombiePlayerTest, AFingerHeldThroughTheKickDoesNotSendTheRunnerPastTheBoss) {
+    ASSERT_NE(Load(R"({"name": "Finish", "tag": "FinishPoint", "position": [0, 1, 4],
+        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [12, 2, 1]}]})"),
+              nullptr);
+    const auto onFinished = engine::Listener<>::FromFunction([this] {
+        const float y = player->transform()->position().y;
+        player->SetDestinations({{0, y, 8}, {0, y, 9.5f}});
+    });
+    auto* bus = game::EventManager::Instance();
+    bus->StartListening(game::EventNames::OnFinished, onFinished);
+
+    Hold();
+    context.Simulate(6.0f);
+    EXPECT_FALSE(player->autoWalking) << "held all the way to the attack point";
+    EXPECT_NEAR(Z(), 9.3f, 0.3f);
+    // Lifting the finger and pressing again changes nothing either.
+    InputDevice::ReleaseMouseButton(0);
+    Steps(2);
+    Hold();
+    const float stopped = Z();
+    Steps(100);
+    EXPECT_FALSE(player->autoWalking);
+    EXPECT_NEAR(Z(), stopped, 0.01f);
+    bus->StopListening(game::EventNames::OnFinished, onFinished);
+}
+
 TEST_F(ZombiePlayerTest, DefeatIsAnnouncedWithThePlayerAndEndsTheAttackRange) {
     ASSERT_NE(Load(Zombie("Zombie", 1.8f, 30.0f)), nullptr);
     std::vector<engine::Object*> payloads;
