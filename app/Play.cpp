@@ -5,12 +5,14 @@
 #include "app/DataFolderClaim.h"
 #include "app/FramePacer.h"
 #include "app/GameSession.h"
+#include "app/PngFile.h"
 #include "app/ScreenSize.h"
 #include "app/Simulator.h"
 #include "app/StageList.h"
 #include "app/StageReload.h"
 #include "app/WindowHud.h"
 #include "app/WindowPause.h"
+#include "app/WindowTools.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/sdl/DeviceAudioOutput.h"
 #include "engine/core/Application.h"
@@ -77,9 +79,10 @@ int SimulateInstead(const PlayArguments& arguments, const std::string& why, bool
 class WindowGame {
 public:
     WindowGame(const PlayArguments& arguments, SessionPlan plan,
-               std::optional<std::pair<int, int>> screen)
+               std::optional<std::pair<int, int>> screen, WindowToolsFactory tools)
         : arguments_(arguments),
           plan_(std::move(plan)),
+          toolsFactory_(std::move(tools)),
           screen_(screen),
           busObserver_(engine::Listener<const std::string&, std::string_view>::FromFunction(
               [this](const std::string& name, std::string_view) { ++summary_.events[name]; })) {
@@ -87,6 +90,7 @@ public:
     }
 
     ~WindowGame() {
+        tools_.reset();
         recorder_.reset();
         session_.reset();
         runtime_.reset();
@@ -118,6 +122,9 @@ public:
         }
         if (renderer_) {
             engine::DeviceInfo::Install(std::make_unique<engine::SdlDevice>());
+            if (toolsFactory_) {
+                tools_ = toolsFactory_(*window_);
+            }
         }
         return renderer_ != nullptr;
     }
@@ -158,20 +165,41 @@ private:
                engine::Time::timeAsDouble() >= arguments_.seconds - 1e-9;
     }
 
-    void Draw() {
+    void Draw(bool capture) {
         window_->BeginFrame();
         if (engine::Camera* camera = engine::Camera::main()) {
             renderer_->Draw(*camera, window_->mapping().area);
         }
+        if (tools_) {
+            tools_->Draw();
+        }
+        if (capture) {
+            Capture();
+        }
         window_->Present();
+    }
+
+    void Capture() {
+        const engine::gl::FrameImage image = window_->ReadBack();
+        std::string error;
+        if (!WritePng(arguments_.capture, image.width, image.height, image.rgba, error)) {
+            status_ = Fail(error);
+            return;
+        }
+        std::printf("runner: wrote %s (%dx%d)\n", arguments_.capture.c_str(), image.width,
+                    image.height);
     }
 
     const PlayArguments& arguments_;
     SessionPlan plan_;
+    WindowToolsFactory toolsFactory_;
     std::optional<std::pair<int, int>> screen_;
     std::unique_ptr<engine::gl::GlWindow> window_;
     std::unique_ptr<engine::gl::GlRenderer> renderer_;
-    engine::SdlEventSource events_{[this] { return window_->mapping(); }};
+    std::unique_ptr<WindowTools> tools_;
+    engine::SdlEventSource events_{
+        [this] { return window_->mapping(); },
+        [this] { return tools_ ? tools_->NextEvent() : engine::SdlEventSource::PollSdl(); }};
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<engine::InputRecorder> recorder_;
@@ -197,7 +225,7 @@ int WindowGame::Loop() {
         const Clock::time_point frameStart = Clock::now();
         const Clock::duration sinceLast = frameStart - previousStart;
         previousStart = frameStart;
-        const bool runFrame = !pause.paused();
+        const bool runFrame = !pause.paused() && (!tools_ || tools_->RunsFrame());
         if (runFrame) {
             runtime_->Frame(firstFrame ? Seconds(pacer.period()) : Seconds(sinceLast));
             firstFrame = false;
@@ -206,7 +234,9 @@ int WindowGame::Loop() {
         }
 
         const engine::WindowControls controls = events_.TakeControls();
-        if (controls.quit || TimeIsUp()) {
+        // A capture needs this last frame drawn.
+        const bool timeUp = TimeIsUp();
+        if (controls.quit || (timeUp && arguments_.capture.empty())) {
             break;
         }
         if (!session_->error().empty()) {
@@ -239,7 +269,10 @@ int WindowGame::Loop() {
             windowHud_.Draw(paused);
         }
 
-        Draw();
+        Draw(timeUp);
+        if (timeUp) {
+            break;
+        }
         const Clock::time_point workDone = Clock::now();
         if (runFrame) {
             windowHud_.AddFrame(Seconds(sinceLast), Seconds(workDone - frameStart),
@@ -273,7 +306,7 @@ std::string DefaultStage() {
     return (engine::ContentFolder() / "stages" / "first-run.stage.json").string();
 }
 
-int RunPlay(const PlayArguments& arguments, bool keepCoins) {
+int RunPlay(const PlayArguments& arguments, bool keepCoins, const WindowToolsFactory& tools) {
     std::optional<std::pair<int, int>> screen;
     if (!arguments.screen.empty()) {
         screen = ParseScreenSize(arguments.screen);
@@ -303,7 +336,7 @@ int RunPlay(const PlayArguments& arguments, bool keepCoins) {
         timeline = std::move(loaded.timeline);
     }
     RecordAnalyticsInDataFolder(true);
-    auto game = std::make_unique<WindowGame>(arguments, std::move(*plan), screen);
+    auto game = std::make_unique<WindowGame>(arguments, std::move(*plan), screen, tools);
     if (!game->Start(error)) {
         return Fail(error);
     }
@@ -317,8 +350,8 @@ int RunPlay(const PlayArguments& arguments, bool keepCoins) {
     game->Connect(std::move(timeline));
     std::printf(
         "runner: playing %s (tap or Return: the screen's action, R restart, Esc pause, Q quit, "
-        "F3 debug figures, F11 fullscreen)\n",
-        arguments.stage.c_str());
+        "F3 debug figures, %sF11 fullscreen)\n",
+        arguments.stage.c_str(), tools ? "F1 inspector, " : "");
     if (!arguments.record.empty()) {
         std::printf("runner: recording this session to %s\n", arguments.record.c_str());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowTools.h"
+
 #include <string>
 
 namespace app {
@@ -12,6 +14,8 @@ struct PlayArguments {
     std::string screen;    // "WxH"
     // On a hot reload, put the runner as far along the course as it was (else the run restarts).
     bool keepPlace = false;
+    // With `seconds`: the window's last frame, with everything drawn over the game, as a PNG.
+    std::string capture;
 };
 
 // The stage the game plays when none is named: the first of the stage list.
@@ -31,6 +35,7 @@ std::string DefaultStage();
 //
 // With no display, or when no window opens, it says why and simulates the stage headless with
 // the autoplay pilot instead, returning the simulation's status; `keepCoins` is passed on.
-int RunPlay(const PlayArguments& arguments, bool keepCoins);
+// With `tools`, the window carries them (the live inspector on F1).
+int RunPlay(const PlayArguments& arguments, bool keepCoins, const WindowToolsFactory& tools = {});
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/Playtest.h"
 #include "app/Plot.h"
 #include "app/Screenshot.h"
+#include "app/window/ImGuiInspector.h"
 #include "engine/store/DataFolder.h"
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -50,8 +52,8 @@ int Run(int argc, char** argv) {
     CLI::App* playCommand = cli.add_subcommand(
         "play",
         "Play the game in a window from a stage on (tap or Return: the screen's action, R "
-        "restart, Esc pause, Q quit, F3 debug figures, F11 fullscreen); with no display, "
-        "simulate it with the autoplay pilot instead.");
+        "restart, Esc pause, Q quit, F1 inspector, F3 debug figures, F11 fullscreen); with no "
+        "display, simulate it with the autoplay pilot instead.");
     playCommand->add_option("STAGE", play.stage, "the stage file (default: the first stage)");
     playCommand->add_option("--record", play.record,
                             "write the session's input and screen size here as a timeline that "
@@ -63,6 +65,17 @@ int Run(int argc, char** argv) {
     playCommand->add_flag("--keep-place", play.keepPlace,
                           "when a saved stage file reloads, keep the runner's place along the "
                           "course instead of restarting the run");
+    playCommand
+        ->add_option("--capture", play.capture,
+                     "with --seconds: write the window's last frame, the inspector and the "
+                     "findings over it included, to this PNG")
+        ->needs("--seconds");
+    std::optional<std::string> inspect;
+    playCommand
+        ->add_option("--inspect", inspect,
+                     "open the inspector (F1) from the start, with the object at this path "
+                     "selected if one is given")
+        ->expected(0, 1);
     playCommand->add_option("--screen", play.screen,
                             "screen size WxH in pixels (default: the stage's), letterboxed into "
                             "the window");
@@ -196,7 +209,9 @@ int Run(int argc, char** argv) {
         return app::RunDemo(engine::DataFolder());
     }
     // The play command, also without a sub-command: the game itself.
-    return app::RunPlay(play, dataFolderGiven);
+    return app::RunPlay(play, dataFolderGiven, [&inspect](engine::gl::GlWindow& window) {
+        return app::ImGuiInspector::Make(window, inspect);
+    });
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ KeyCode KeyOf(SDL_Keycode key) {
     }
 }
 
-WindowEvent FromSdl(const SDL_Event& event) {
+WindowEvent Describe(const SDL_Event& event) {
     using WKind = WindowEvent::Kind;
     WindowEvent out;
     switch (event.type) {
@@ -236,7 +236,11 @@ std::optional<WindowEvent> SdlEventSource::PollSdl() {
     if (SDL_PollEvent(&event) == 0) {
         return std::nullopt;
     }
-    return FromSdl(event);
+    return Describe(event);
+}
+
+WindowEvent SdlEventSource::FromSdl(const SDL_Event& event) {
+    return Describe(event);
 }
 
 SdlEventSource::SdlEventSource(MappingProvider mapping, EventQueue events)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+union SDL_Event;
+
 namespace engine {
 
 class Runtime;
@@ -46,6 +48,8 @@ public:
 
     // The next event of SDL's queue, or none when it is empty.
     static std::optional<WindowEvent> PollSdl();
+    // What one of SDL's events is, for tools that read SDL's queue before the game does.
+    static WindowEvent FromSdl(const SDL_Event& event);
 
     // Asked before each pump and after a resize, so positions follow the window's current size.
     using MappingProvider = std::function<ScreenMapping()>;

@@ -85,6 +85,16 @@ void GlWindow::BeginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+FrameImage GlWindow::ReadBack() const {
+    FrameImage image;
+    SDL_GL_GetDrawableSize(context_->window(), &image.width, &image.height);
+    image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    return image;
+}
+
 void GlWindow::Present() {
     SDL_GL_SwapWindow(context_->window());
 }

@@ -2,6 +2,7 @@
 
 #include "engine/input/ScreenMapping.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlRenderer.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ public:
     void BeginFrame();
     // Shows what was drawn since BeginFrame.
     void Present();
+    // What was drawn since BeginFrame, the whole drawable, before Present; waits for the GPU.
+    FrameImage ReadBack() const;
 
 private:
     explicit GlWindow(std::unique_ptr<GlContext> context) : context_(std::move(context)) {}
