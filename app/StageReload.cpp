@@ -20,6 +20,11 @@
 namespace app {
 namespace {
 
+// More would cover the game; the terminal gets them all.
+constexpr std::size_t kShownFindings = 4;
+constexpr engine::Color kFinding{1.0f, 0.62f, 0.55f, 1.0f};
+constexpr engine::Color kBackdrop{0.08f, 0.02f, 0.02f, 0.82f};
+
 void Collect(const std::filesystem::path& file, std::set<std::filesystem::path>& seen,
              std::vector<std::filesystem::path>& files) {
     if (!seen.insert(file.lexically_normal()).second) {
@@ -52,6 +57,54 @@ std::string ErrorLines(const engine::LintReport& report) {
         if (diagnostic.severity == engine::Severity::Error) {
             lines += diagnostic.Format() + "\n";
         }
+    }
+    return lines;
+}
+
+// A finding told in the words a designer looks for on a small screen.
+std::string ScreenLine(const engine::Diagnostic& diagnostic) {
+    std::string out = std::filesystem::path(diagnostic.file).filename().string();
+    if (diagnostic.line > 0) {
+        out += ":" + std::to_string(diagnostic.line);
+    }
+    out += ": ";
+    const std::pair<const char*, const std::string*> parts[] = {
+        {"object", &diagnostic.objectPath},
+        {"component", &diagnostic.component},
+        {"field", &diagnostic.field}};
+    for (const auto& [what, name] : parts) {
+        if (!name->empty()) {
+            out += std::string(what) + " '" + *name + "', ";
+        }
+    }
+    return out + diagnostic.message;
+}
+
+std::vector<std::string> ScreenLines(const engine::LintReport& report) {
+    std::vector<std::string> lines;
+    for (const engine::Diagnostic& diagnostic : report.diagnostics) {
+        if (diagnostic.severity == engine::Severity::Error) {
+            lines.push_back(ScreenLine(diagnostic));
+        }
+    }
+    return lines;
+}
+
+// Greedy word wrap at `width`; a word longer than a line stands alone on it.
+std::vector<std::string> Wrap(const std::string& text, float lineHeight, float width) {
+    std::vector<std::string> lines(1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string word = text.substr(start, end - start);
+        const std::string joined = lines.back().empty() ? word : lines.back() + " " + word;
+        if (lines.back().empty() || hud::TextWidth(joined, lineHeight) <= width) {
+            lines.back() = joined;
+        } else {
+            lines.push_back(word);
+        }
+        start = end + 1;
     }
     return lines;
 }
@@ -93,9 +146,11 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
     const engine::LintReport report = engine::LintStage(stage_);
     if (report.HasErrors()) {
         errors_ = ErrorLines(report);
+        shown_ = ScreenLines(report);
         return Outcome::Refused;
     }
     errors_.clear();
+    shown_.clear();
     // Where the runner is, measured along the new course once it is built.
     std::optional<engine::Vec3> place;
     if (auto* runner = engine::FindObjectOfType<game::RunCharacterController>();
@@ -105,6 +160,7 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
     std::string error;
     if (!session.Rebuild(error)) {
         errors_ = error;
+        shown_ = {error};
         return Outcome::Failed;
     }
     // The includes may have changed too.
@@ -120,17 +176,39 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
 }
 
 void StageReload::Draw() const {
-    if (errors_.empty()) {
+    if (shown_.empty()) {
         return;
     }
     const hud::Metrics m = hud::Current();
-    const float line = m.line * 0.45f;
-    const std::string text =
-        "The saved stage does not load; the last good one plays on:\n" + errors_;
-    const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
-    engine::Overlay::DrawRect(
-        {0.0f, m.height - lines * line - m.margin, m.width, lines * line + m.margin}, hud::kPanel);
-    hud::Label({m.margin * 0.5f, m.height - m.margin * 0.5f}, line, text, hud::kFail);
+    const float line = m.line * 0.5f;
+    const float textWidth = m.width - 2.0f * m.margin;
+    std::vector<std::pair<std::string, engine::Color>> rows;
+    for (const std::string& title :
+         Wrap("The saved stage does not load; the last good one plays on.", line, textWidth)) {
+        rows.emplace_back(title, hud::kText);
+    }
+    std::size_t findings = 0;
+    for (const std::string& finding : shown_) {
+        if (findings == kShownFindings) {
+            rows.emplace_back("... and " + std::to_string(shown_.size() - findings) + " more",
+                              hud::kText);
+            break;
+        }
+        ++findings;
+        for (std::string& wrapped : Wrap(finding, line, textWidth)) {
+            rows.emplace_back(std::move(wrapped), kFinding);
+        }
+    }
+    // Under the HUD's top rows (coins, progress, power), which stay readable.
+    const float top = m.height - 4.0f * m.line;
+    const float gap = line * 0.3f;
+    const float height = static_cast<float>(rows.size()) * (line + gap) + m.margin;
+    engine::Overlay::DrawRect({0.0f, top - height, m.width, height}, kBackdrop);
+    float y = top - m.margin * 0.5f;
+    for (const auto& [text, color] : rows) {
+        hud::Label({m.margin, y}, line, text, color);
+        y -= line + gap;
+    }
 }
 
 }  // namespace app

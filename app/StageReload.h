@@ -33,7 +33,8 @@ public:
     Outcome Poll(GameSession& session);
     // The findings of the last refused or failed reload; empty once a reload succeeds.
     const std::string& errors() const { return errors_; }
-    // Adds the findings to the overlay over the top of the screen; nothing without any.
+    // Adds the findings to the overlay in a panel under the HUD's top row, each naming the file,
+    // object, component and field it concerns, wrapped to the screen's width; nothing without any.
     void Draw() const;
 
 private:
@@ -45,6 +46,8 @@ private:
     std::vector<std::filesystem::path> files_;
     std::map<std::filesystem::path, Stamp> stamps_;
     std::string errors_;
+    // The same findings as the screen shows them: without JSON paths and folders.
+    std::vector<std::string> shown_;
 };
 
 }  // namespace app
