@@ -133,7 +133,9 @@ void GameSession::ReportToAnalytics() {
 }
 
 void GameSession::Draw() {
-    hud_.Draw();
+    if (hudDrawn_) {
+        hud_.Draw();
+    }
     if (flow_) {
         flow_->Draw();
     }

@@ -56,6 +56,9 @@ public:
     const std::string& error() const { return error_; }
 
     Hud& hud() { return hud_; }
+    // Runs that nobody looks at (playtests) skip drawing the HUD, whose reading walks the scene
+    // every frame; its pops and the screens' drawing go on.
+    void SetHudDrawn(bool drawn) { hudDrawn_ = drawn; }
     StageFlow* flow() { return flow_.get(); }
 
 private:
@@ -74,6 +77,7 @@ private:
     int builds_ = 0;
     std::string error_;
     Hud hud_;
+    bool hudDrawn_ = true;
     std::unique_ptr<StageFlow> flow_;
     // The flow's screen the analytics last heard of; none since the stage was built.
     std::optional<StageFlow::Screen> reported_;

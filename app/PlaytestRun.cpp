@@ -180,6 +180,7 @@ std::optional<RunOutcome> PlayRun(const PlaytestSettings& settings, int index, s
     engine::Runtime runtime;
     game::RuntimeInitializer::InitializeBeforeSceneLoad();
     GameSession session(StageList::Single(settings.stage), settings.stage, StageFileLoader());
+    session.SetHudDrawn(false);
     if (!session.Begin(error)) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
-// A designer's playtest of the winding course: 1000 runs by the pilot's imperfect hands, spread
-// over one worker process per core, wall time from the first run's start to the report.
+// A designer's playtest of the shipped runner stage (about 68 s a run): 1000 runs by the pilot's
+// imperfect hands, spread over one worker process per core, wall time from the first run's start to
+// the report.
 #include "app/PlaytestReport.h"
 #include "app/PlaytestWorkers.h"
 #include "engine/core/Log.h"
@@ -12,11 +13,11 @@
 
 namespace {
 
-void BM_PlaytestCourse(benchmark::State& state) {
+void BM_PlaytestRunnerStage(benchmark::State& state) {
     engine::Log::SetConsoleEnabled(false);
     engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
     app::PlaytestSettings settings;
-    settings.stage = engine::ContentFolder() / "stages" / "course.stage.json";
+    settings.stage = engine::ContentFolder() / "stages" / "runner.stage.json";
     settings.runs = static_cast<int>(state.range(0));
     const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (auto _ : state) {
@@ -34,6 +35,10 @@ void BM_PlaytestCourse(benchmark::State& state) {
     engine::PersistentStore::SetCurrent(nullptr);
     engine::Log::SetConsoleEnabled(true);
 }
-BENCHMARK(BM_PlaytestCourse)->Arg(1000)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlaytestRunnerStage)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
