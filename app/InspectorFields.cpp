@@ -121,12 +121,13 @@ Json ComponentJson(const engine::Component& component, const engine::ComponentTy
 std::vector<ComponentRows> ComponentRowsOf(const engine::GameObject& object) {
     const engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
     std::vector<ComponentRows> out;
-    for (const auto& component : object.components()) {
+    for (const auto& owned : object.components()) {
+        const engine::Component* component = owned.get();
         const engine::ComponentType* type = registry.Find(typeid(*component));
         if (!type || !type->addable()) {
             continue;
         }
-        ComponentRows rows{component.get(), type, {}};
+        ComponentRows rows{owned.get(), type, {}};
         for (const engine::FieldDescription* field : type->AllFields()) {
             rows.fields.push_back(
                 {field, StageJsonValue(field->get(*component), *field), !IsReference(field->kind)});
