@@ -245,6 +245,8 @@ void InspectorPanel::DrawHierarchy(InspectorState& state) {
 
 void InspectorPanel::DrawSelection(engine::GameObject& object) {
     ImGui::BeginChild("Selection");
+    // Field names as long as "fogStartDistance" stay whole beside their widgets.
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x * 0.5f);
     ImGui::Text("%s", object.name().c_str());
     const std::string layer = engine::Physics::LayerToName(object.layer());
     ImGui::TextDisabled("tag %s, layer %s%s", object.tag().c_str(),
@@ -283,6 +285,7 @@ void InspectorPanel::DrawSelection(engine::GameObject& object) {
         }
         ImGui::PopID();
     }
+    ImGui::PopItemWidth();
     ImGui::EndChild();
 }
 
