@@ -1,4 +1,6 @@
 #include "app/Simulator.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -17,6 +19,9 @@ namespace {
 // When the celebration woke, and how far the boss flew.
 struct Marks {
     std::optional<double> celebration;
+    std::optional<double> music;
+    std::optional<double> turn;
+    std::optional<double> dance;
     float bossTravel = 0.0f;
 };
 
@@ -79,6 +84,13 @@ protected:
         }
         See(marks.celebration,
             manager && manager->confetti && manager->confetti->activeInHierarchy());
+        engine::GameObject* lead = engine::GameObject::Find("Lead Performer");
+        auto* animator = lead ? lead->GetComponent<engine::Animator>() : nullptr;
+        See(marks.turn, animator && animator->GetBool("isWalking"));
+        See(marks.dance, animator && animator->GetBool("isDancing"));
+        engine::GameObject* music = engine::GameObject::Find("Music");
+        auto* source = music ? music->GetComponent<engine::AudioSource>() : nullptr;
+        See(marks.music, source && source->isPlaying());
     }
 
     std::filesystem::path timeline_;
@@ -94,6 +106,20 @@ TEST_F(ZombieStageTest, TheAutoplayPilotClearsItAndTheBossFlies) {
 
     EXPECT_GT(marks.bossTravel, 8.0f) << "the boss flew off";
     ASSERT_TRUE(marks.celebration) << "the confetti shows";
+
+    // The performance counts its beats of the 116 BPM music from the celebration's wake.
+    struct Beat {
+        const char* name;
+        const std::optional<double>& seen;
+        double beats;
+    };
+    for (const Beat& beat : {Beat{"the music starts", marks.music, 1.5},
+                             Beat{"the lead performer turns", marks.turn, 18.0},
+                             Beat{"the lead performer dances", marks.dance, 34.0}}) {
+        SCOPED_TRACE(beat.name);
+        ASSERT_TRUE(beat.seen);
+        EXPECT_NEAR(*beat.seen - *marks.celebration, beat.beats * 60.0 / 116.0, 2.0 / 60.0);
+    }
 }
 
 TEST_F(ZombieStageTest, HoldingDownTheMiddleGathersTheCrowdTheStageMeans) {
@@ -108,7 +134,7 @@ TEST_F(ZombieStageTest, HoldingDownTheMiddleGathersTheCrowdTheStageMeans) {
     EXPECT_EQ(summary.followers, 36);
 }
 
-TEST_F(ZombieStageTest, LettingGoLetsTheChasingPackCatchTheRunner) {
+TEST_F(ZombieStageTest, StoppingLetsTheChasingPackCatchTheRunner) {
     struct Case {
         const char* name;
         const char* input;
@@ -117,6 +143,15 @@ TEST_F(ZombieStageTest, LettingGoLetsTheChasingPackCatchTheRunner) {
              Case{"letting go lets the pack catch up",
                   R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 600}
 {"t": 8.0, "event": "pointerUp", "x": 540, "y": 600}
+)"},
+             // 200 pixels of a 1080-wide screen steer 3.2 m right, onto the plate that shuts the
+             // crusher ahead; the runner is held at its jaws with the crowd behind it.
+             Case{"a drag onto the plate stops the runner at the crusher",
+                  R"({"t": 0.2, "event": "pointerDown", "x": 540, "y": 600}
+{"t": 17.0, "event": "pointerMove", "x": 600, "y": 600}
+{"t": 17.1, "event": "pointerMove", "x": 660, "y": 600}
+{"t": 17.2, "event": "pointerMove", "x": 720, "y": 600}
+{"t": 17.3, "event": "pointerMove", "x": 745, "y": 600}
 )"},
          }) {
         SCOPED_TRACE(c.name);
