@@ -82,6 +82,9 @@ bool Classify(const engine::Collider& collider, const game::StageItem* item,
         kind = Kind::Wanted;
         return true;
     }
+    if (collider.CompareTag("Zombie")) {
+        return false;  // a zombie's bones: the runner strikes or shoves it, never stops at it
+    }
     kind = Kind::Avoided;
     return collider.CompareTag("Obstacle") || collider.CompareTag("Killer") ||
            !collider.isTrigger();

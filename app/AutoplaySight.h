@@ -23,10 +23,10 @@ namespace app {
 // its right axis) and the things ahead that matter to a runner. Wanted: coins, power-ups and
 // zombies to strike (stage items), speed-ups (tagged "PowerUp"). Avoided: power-downs and floor
 // switches (stage items), obstacles and crushers ("Obstacle", "Killer") and any other solid
-// collider, such as a closed fence. Colliders of the stage are gathered once per runner (when
-// a stage is built or built again); things made later are not seen, items once collected are
-// no longer seen. Each look costs a few dozen
-// ray casts and a pass over the gathered colliders, without allocating.
+// collider, such as a closed fence; a zombie's bones ("Zombie") are neither. Colliders of the stage
+// are gathered once per runner (when a stage is built or built again); things made later are not
+// seen, items once collected are no longer seen. Each look costs a few dozen ray casts and a pass
+// over the gathered colliders, without allocating.
 class AutoplaySight {
 public:
     AutoplaySight();

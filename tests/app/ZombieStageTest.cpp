@@ -103,6 +103,7 @@ TEST_F(ZombieStageTest, TheAutoplayPilotClearsItAndTheBossFlies) {
     EXPECT_EQ(summary.screen, "cleared");
     EXPECT_EQ(summary.events.count("Event_OnPlayerDefeated"), 0u);
     EXPECT_EQ(summary.events.count("Event_OnHitBossZombie"), 1u);
+    EXPECT_EQ(summary.followers, 36) << "the pilot strikes every horde and skirts the power-down";
 
     EXPECT_GT(marks.bossTravel, 8.0f) << "the boss flew off";
     ASSERT_TRUE(marks.celebration) << "the confetti shows";
