@@ -26,7 +26,8 @@ void ZombieFollowerCharacterController::Update() {
             return;
         }
         auto* player = followTarget->GetComponent<ZombiePlayerController>();
-        if (!player || player->CurrentState() == State::Finish ||
+        // A disabled player is not in the run yet (the start prompt holds it): nothing to catch.
+        if (!player || !player->enabled() || player->CurrentState() == State::Finish ||
             player->CurrentState() == State::StageBonusEnd) {
             return;
         }

@@ -100,15 +100,19 @@ TEST_F(ZombieFollowerTest, AttacksAWalkingOrRunningReachOfTwoPointNineOfAPlayerS
         State zombie;
         State player;
         bool attacks;
+        bool playerHeld = false;  // disabled, as the start prompt holds a runner
     };
-    for (const Case& c : {Case{"walking at 2.9", 2.9f, State::Walking, State::Idling, true},
-                          Case{"running at 2.9", 2.9f, State::Running, State::Running, true},
-                          Case{"walking at 2.91", 2.91f, State::Walking, State::Idling, false},
-                          Case{"idle at 1", 1.0f, State::Idling, State::Idling, false},
-                          Case{"past the finish", 1.0f, State::Walking, State::Finish, false},
-                          Case{"bonus ended", 1.0f, State::Running, State::StageBonusEnd, false}}) {
+    for (const Case& c :
+         {Case{"walking at 2.9", 2.9f, State::Walking, State::Idling, true},
+          Case{"running at 2.9", 2.9f, State::Running, State::Running, true},
+          Case{"walking at 2.91", 2.91f, State::Walking, State::Idling, false},
+          Case{"idle at 1", 1.0f, State::Idling, State::Idling, false},
+          Case{"past the finish", 1.0f, State::Walking, State::Finish, false},
+          Case{"bonus ended", 1.0f, State::Running, State::StageBonusEnd, false},
+          Case{"held at the start prompt", 1.0f, State::Walking, State::Idling, false, true}}) {
         SCOPED_TRACE(c.name);
         player->SetCurrentState(c.player);
+        player->SetEnabled(!c.playerHeld);
         ZombieFollowerCharacterController* chaser = StandingChaser(-c.distance, c.zombie);
         const Vec3 slot = chaser->followTargetOffset;
         context.Step();
