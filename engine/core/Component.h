@@ -78,7 +78,6 @@ public:
     virtual void OnControllerColliderHit(const ControllerColliderHit& hit) { (void)hit; }
     // Settings check: a designer changed a field (stage reload or inspector).
     virtual void OnValidate() {}
-    virtual void OnWillRenderObject() {}
     // The primary pointer and this object's collider, as the main camera sees them (sent by
     // engine/ui/PointerEvents): pressed on it; held after such a press, once per frame, wherever
     // the pointer goes; released after such a press; came over the collider; left it.

@@ -12,7 +12,6 @@
 namespace engine {
 
 void Transform::MarkChanged() {
-    ++changeCount_;
     // Posing writes every bone of a body each frame; without this each write would walk the
     // whole limb below it again.
     if (subtreeMarked_) {

@@ -3,7 +3,6 @@
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -92,9 +91,6 @@ public:
     // Set whenever this transform or an ancestor changes; cleared by its users.
     bool hasChanged() const { return hasChanged_; }
     void SetHasChanged(bool changed);
-    // Grows with every change to any transform, so that caches of world placements (the physics
-    // world) can tell at once whether anything moved since they last looked.
-    static std::uint64_t changeCount() { return changeCount_; }
     // At most one watcher per transform; the watcher clears it before it goes.
     TransformWatcher* watcher() const { return watcher_; }
     void SetWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
@@ -123,7 +119,6 @@ private:
     // it on the way up: a computed matrix first computes every dirty ancestor.
     mutable bool subtreeMarked_ = false;
     TransformWatcher* watcher_ = nullptr;
-    static inline std::uint64_t changeCount_ = 0;
 };
 
 }  // namespace engine

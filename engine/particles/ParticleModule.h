@@ -19,6 +19,11 @@ public:
     ParticleModule& operator=(const ParticleModule&) = delete;
 
     std::size_t liveCount() const { return systems_.size(); }
+    // Visits the live systems in the order they were enabled, by LiveList's rules.
+    template <class Visit>
+    void ForEach(Visit visit) {
+        systems_.ForEach(visit);
+    }
 
 private:
     friend class ParticleSystem;

@@ -85,9 +85,8 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
     const float step = Time::deltaTime();
     velocity_ = step > 0.0f ? displacement / step : Vec3(0.0f);
 
-    const std::uint64_t changesBefore = Transform::changeCount();
     transform()->SetPosition(transform()->position() + displacement);
-    world.ControllerMoved(*this, changesBefore);
+    world.ControllerMoved(*this);
 
     if (solver.touches().empty()) {
         return flags_;

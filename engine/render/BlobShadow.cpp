@@ -1,8 +1,21 @@
 #include "engine/render/BlobShadow.h"
 
 #include "engine/reflect/ComponentRegistry.h"
+#include "engine/render/RenderModel.h"
 
 namespace engine {
+
+void BlobShadow::OnEnable() {
+    Component::OnEnable();
+    Runtime::Current().Module<RenderModel>().Add(*this);
+}
+
+void BlobShadow::OnDisable() {
+    Component::OnDisable();
+    if (Runtime* runtime = Runtime::TryCurrent()) {
+        runtime->Module<RenderModel>().Remove(*this);
+    }
+}
 
 void RegisterBlobShadow(ComponentRegistry& registry) {
     registry.Add<BlobShadow>("BlobShadow")

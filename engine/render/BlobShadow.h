@@ -15,6 +15,14 @@ class BlobShadow : public Component {
 public:
     float radius = 0.4f;
     float opacity = 0.4f;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class RenderModel;
+    // In the RenderModel's list of live shadows.
+    int modelSlot_ = -1;
 };
 
 // Registers BlobShadow ("radius", "opacity") for stage files.

@@ -2,8 +2,21 @@
 
 #include "engine/core/Transform.h"
 #include "engine/reflect/ComponentRegistry.h"
+#include "engine/render/RenderModel.h"
 
 namespace engine {
+
+void Light::OnEnable() {
+    Component::OnEnable();
+    Runtime::Current().Module<RenderModel>().Add(*this);
+}
+
+void Light::OnDisable() {
+    Component::OnDisable();
+    if (Runtime* runtime = Runtime::TryCurrent()) {
+        runtime->Module<RenderModel>().Remove(*this);
+    }
+}
 
 Vec3 Light::forward() const {
     return transform()->forward();

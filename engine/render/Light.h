@@ -22,6 +22,14 @@ public:
 
     // The unit direction the light shines in: its transform's forward axis.
     Vec3 forward() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class RenderModel;
+    // In the RenderModel's list of live lights.
+    int modelSlot_ = -1;
 };
 
 // Registers Light for stage files; its type reads as "lightType", since "type" names the

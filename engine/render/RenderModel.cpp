@@ -33,67 +33,36 @@ void RenderModel::Remove(Camera* camera) {
 
 namespace {
 
-// Visible objects of the subtree, in scene order, each once.
-void GatherVisible(const Transform& transform, const Camera& camera, const Camera::Frustum& frustum,
-                   std::vector<Ref<GameObject>>& out) {
-    GameObject* object = transform.gameObject();
-    if (!object->activeInHierarchy()) {
-        return;
+bool DrawnOn(const GameObject& object, const Camera& camera, const Camera::Frustum& frustum) {
+    if ((camera.cullingMask & (1 << object.layer())) == 0) {
+        return false;
     }
-    if ((camera.cullingMask & (1 << object->layer())) != 0) {
-        for (const auto& component : object->components()) {
-            const auto* renderer = dynamic_cast<const Renderer*>(component.get());
-            if (renderer && renderer->enabled() && Camera::IsVisible(renderer->bounds(), frustum)) {
-                out.emplace_back(object);
-                break;
-            }
+    for (const auto& component : object.components()) {
+        const auto* renderer = dynamic_cast<const Renderer*>(component.get());
+        if (renderer && renderer->enabled() && Camera::IsVisible(renderer->bounds(), frustum)) {
+            return true;
         }
     }
-    for (const Transform* child : transform.children()) {
-        GatherVisible(*child, camera, frustum, out);
-    }
+    return false;
 }
 
 }  // namespace
 
 int RenderModel::NotifyWillRender(Camera& camera) {
+    RenderModel* model = Find();
+    if (!model || model->receivers_.empty()) {
+        return 0;
+    }
     CurrentCameraScope scope(&camera);
     const Camera::Frustum frustum = camera.FrustumPlanes();
-    // The lists are borrowed from the model so that steady frames allocate nothing; a hook that
-    // renders another camera finds them empty and works on lists of its own.
-    RenderModel* model = Find();
-    std::vector<Ref<GameObject>> visible;
-    std::vector<Ref<Component>> components;
-    if (model) {
-        visible.swap(model->visibleScratch_);
-        components.swap(model->componentScratch_);
-    }
-    visible.clear();
-    for (const Transform* root : Runtime::Current().ActiveScene().roots()) {
-        GatherVisible(*root, camera, frustum, visible);
-    }
     int notified = 0;
-    for (const Ref<GameObject>& object : visible) {
-        if (!object || !object->activeInHierarchy()) {
-            continue;
+    model->receivers_.ForEach([&](WillRenderReceiver& receiver) {
+        if (DrawnOn(*receiver.gameObject(), camera, frustum)) {
+            HookScope hook(receiver);
+            receiver.OnWillRenderObject();
+            ++notified;
         }
-        components.clear();
-        for (const auto& component : object->components()) {
-            components.emplace_back(component.get());
-        }
-        for (const Ref<Component>& component : components) {
-            if (component && component->isActiveAndEnabled()) {
-                component->OnWillRenderObject();
-            }
-        }
-        ++notified;
-    }
-    visible.clear();
-    components.clear();
-    if (model) {
-        model->visibleScratch_.swap(visible);
-        model->componentScratch_.swap(components);
-    }
+    });
     return notified;
 }
 

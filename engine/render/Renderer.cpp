@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderModel.h"
 
 namespace engine {
 
@@ -24,6 +25,18 @@ Material* Renderer::SharedMaterialFor(int subMesh) const {
     }
     const auto index = static_cast<std::size_t>(subMesh - 1);
     return subMesh > 0 && index < moreMaterials_.size() ? moreMaterials_[index].get() : nullptr;
+}
+
+void Renderer::OnEnable() {
+    Component::OnEnable();
+    Runtime::Current().Module<RenderModel>().Add(*this);
+}
+
+void Renderer::OnDisable() {
+    Component::OnDisable();
+    if (Runtime* runtime = Runtime::TryCurrent()) {
+        runtime->Module<RenderModel>().Remove(*this);
+    }
 }
 
 Material* Renderer::material() {

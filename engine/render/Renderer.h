@@ -21,8 +21,16 @@ class Material;
 // it leave other objects alone. A shared material set later replaces it, and the next
 // `material()` copies again. Instances are data assets like any material: they stay until
 // destroyed or until the runtime shuts down, since other renderers may have been given them.
+//
+// Live renderers are listed by the RenderModel (joined in OnEnable, left in OnDisable), so a
+// frame visits them without walking the scene.
 class Renderer : public Component {
 public:
+    // What the GL renderer draws of it: the MeshFilter's mesh, or the text of a TextMesh.
+    enum class Kind { Mesh, Text };
+
+    Kind kind() const { return kind_; }
+
     Material* sharedMaterial() const { return sharedMaterial_.get(); }
     void SetSharedMaterial(Material* material);
     // One material per submesh; the first is the shared material.
@@ -38,7 +46,17 @@ public:
     // World-space box around what the renderer draws; cameras cull with it.
     virtual Bounds bounds() const = 0;
 
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    explicit Renderer(Kind kind) : kind_(kind) {}
+
 private:
+    friend class RenderModel;
+
+    Kind kind_;
+    int modelSlot_ = -1;
     Ref<Material> sharedMaterial_;
     // Materials of the submeshes after the first.
     std::vector<Ref<Material>> moreMaterials_;

@@ -19,6 +19,8 @@ class TextMesh : public Renderer {
 public:
     static constexpr int kDefaultFontSize = 13;
 
+    TextMesh() : Renderer(Kind::Text) {}
+
     const std::string& text() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
 

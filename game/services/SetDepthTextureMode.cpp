@@ -5,7 +5,7 @@
 namespace game {
 
 void SetDepthTextureMode::OnWillRenderObject() {
-    engine::Component::OnWillRenderObject();
+    engine::WillRenderReceiver::OnWillRenderObject();
     if (!enabled()) {
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/render/Camera.h"
+#include "engine/render/WillRenderReceiver.h"
 
 namespace engine {
 class ComponentRegistry;
@@ -13,7 +13,7 @@ namespace game {
 // depth-texture mode, so that the cameras which see the object also draw the depth its
 // materials sample. The mode replaces the camera's own (flags set elsewhere are cleared) and
 // stays after the object leaves the view.
-class SetDepthTextureMode : public engine::Component {
+class SetDepthTextureMode : public engine::WillRenderReceiver {
 public:
     engine::DepthTextureMode mode = engine::DepthTextureMode::Depth;
 

@@ -33,6 +33,12 @@ int Depth(const Transform* transform) {
     return depth;
 }
 
+// A transform's watcher hears of the next change only once its world matrix has been read since
+// the last one (a root's position and rotation are read without it).
+void ArmWatcher(const Transform& transform) {
+    static_cast<void>(transform.localToWorldMatrix());
+}
+
 }  // namespace
 
 void World::AddBody(Rigidbody& rigidbody) {
@@ -45,7 +51,10 @@ void World::AddBody(Rigidbody& rigidbody) {
     btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, state->compound.get());
     state->body = std::make_unique<btRigidBody>(info);
     state->body->setUserPointer(static_cast<Proxy*>(state));
+    state->sequence = bodySequence_++;
     bodies_.push_back(state);
+    Watch(*rigidbody.transform(), *state);
+    ArmWatcher(*rigidbody.transform());
     // Colliders of the subtree that followed their transforms (or a parent's body) join this one.
     std::vector<Collider*> joining;
     for (Collider* collider : rigidbody.gameObject()->GetComponentsInChildren<Collider>()) {
@@ -80,6 +89,10 @@ void World::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
         return;
     }
     rigidbody.state_ = nullptr;
+    ClearDirty(*state);
+    if (transformAlive) {
+        Unwatch(*rigidbody.transform(), *state);
+    }
     DropJointsOf(state->body.get());
     dynamics_->removeRigidBody(state->body.get());
     std::vector<Collider*> leaving;
@@ -247,15 +260,47 @@ void World::TeleportBody(BodyState& state, const Vec3& position, const Quat& rot
     state.knownRotation = rotation;
 }
 
+void BodyState::MarkDirty() {
+    world->MarkDirty(*this);
+}
+
+void World::MarkDirty(BodyState& state) {
+    if (state.dirtySlot == TransformFollower::kNotDirty) {
+        state.dirtySlot = dirtyBodies_.size();
+        dirtyBodies_.push_back(&state);
+    }
+}
+
+void World::ClearDirty(BodyState& state) {
+    if (state.dirtySlot == TransformFollower::kNotDirty) {
+        return;
+    }
+    BodyState* last = dirtyBodies_.back();
+    dirtyBodies_[state.dirtySlot] = last;
+    last->dirtySlot = state.dirtySlot;
+    dirtyBodies_.pop_back();
+    state.dirtySlot = TransformFollower::kNotDirty;
+}
+
 void World::SyncBodies() {
-    for (BodyState* state : bodies_) {
+    if (dirtyBodies_.empty()) {
+        return;
+    }
+    // Teleports only read transforms, so nothing joins the list while it drains; each read arms
+    // the body's watcher again.
+    std::sort(dirtyBodies_.begin(), dirtyBodies_.end(),
+              [](const BodyState* a, const BodyState* b) { return a->sequence < b->sequence; });
+    for (BodyState* state : dirtyBodies_) {
+        state->dirtySlot = TransformFollower::kNotDirty;
         const Transform* transform = state->rigidbody->transform();
+        ArmWatcher(*transform);
         const Vec3 position = transform->position();
         const Quat rotation = transform->rotation();
         if (position != state->knownPosition || rotation != state->knownRotation) {
             TeleportBody(*state, position, rotation);
         }
     }
+    dirtyBodies_.clear();
 }
 
 void World::ApplyBodyMoves() {
@@ -301,6 +346,9 @@ void World::WriteBack() {
         transform->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         state->knownPosition = transform->position();
         state->knownRotation = transform->rotation();
+        // The world wrote this pose itself: only later changes need a teleport.
+        ClearDirty(*state);
+        ArmWatcher(*transform);
         for (ColliderState* trigger : state->triggers) {
             PlaceStandalone(*trigger);
         }

@@ -44,10 +44,15 @@ void World::AddCollider(Collider& collider) {
     AddFollower(*state);
 }
 
-void ColliderState::TransformChanged() {
-    for (ColliderState* state = this; state != nullptr; state = state->nextOnTransform) {
-        state->world->MarkDirty(*state);
+void TransformFollower::TransformChanged() {
+    for (TransformFollower* follower = this; follower != nullptr;
+         follower = follower->nextOnTransform) {
+        follower->MarkDirty();
     }
+}
+
+void ColliderState::MarkDirty() {
+    world->MarkDirty(*this);
 }
 
 void World::RemoveCollider(Collider& collider, bool transformAlive) {
@@ -117,11 +122,7 @@ void World::AddFollower(ColliderState& state) {
     }
     state.followSlot = followers_.size();
     followers_.push_back(&state);
-    Transform& transform = *state.collider->transform();
-    state.world = this;
-    state.nextOnTransform = static_cast<ColliderState*>(transform.watcher());
-    transform.SetWatcher(&state);
-    // Placing reads the world matrix, which arms the watcher.
+    Watch(*state.collider->transform(), state);
     PlaceStandalone(state);
 }
 
@@ -134,7 +135,7 @@ void World::RemoveFollower(ColliderState& state, bool transformAlive) {
     }
     ClearDirty(state);
     if (transformAlive) {
-        Unwatch(state);
+        Unwatch(*state.collider->transform(), state);
     }
     if (state.gridSlot != ControllerGrid::kNone) {
         controllerGrid_.Remove(state.gridSlot);
@@ -146,39 +147,44 @@ void World::RemoveFollower(ColliderState& state, bool transformAlive) {
     followers_.pop_back();
 }
 
-void World::Unwatch(ColliderState& state) {
-    Transform& transform = *state.collider->transform();
-    if (transform.watcher() == &state) {
-        transform.SetWatcher(state.nextOnTransform);
+void World::Watch(Transform& transform, TransformFollower& follower) {
+    follower.world = this;
+    follower.nextOnTransform = static_cast<TransformFollower*>(transform.watcher());
+    transform.SetWatcher(&follower);
+}
+
+void World::Unwatch(Transform& transform, TransformFollower& follower) {
+    if (transform.watcher() == &follower) {
+        transform.SetWatcher(follower.nextOnTransform);
     } else {
-        auto* at = static_cast<ColliderState*>(transform.watcher());
-        while (at != nullptr && at->nextOnTransform != &state) {
+        auto* at = static_cast<TransformFollower*>(transform.watcher());
+        while (at != nullptr && at->nextOnTransform != &follower) {
             at = at->nextOnTransform;
         }
         if (at != nullptr) {
-            at->nextOnTransform = state.nextOnTransform;
+            at->nextOnTransform = follower.nextOnTransform;
         }
     }
-    state.nextOnTransform = nullptr;
-    state.world = nullptr;
+    follower.nextOnTransform = nullptr;
+    follower.world = nullptr;
 }
 
 void World::MarkDirty(ColliderState& state) {
-    if (state.dirtySlot == ColliderState::kNotDirty) {
+    if (state.dirtySlot == TransformFollower::kNotDirty) {
         state.dirtySlot = dirty_.size();
         dirty_.push_back(&state);
     }
 }
 
 void World::ClearDirty(ColliderState& state) {
-    if (state.dirtySlot == ColliderState::kNotDirty) {
+    if (state.dirtySlot == TransformFollower::kNotDirty) {
         return;
     }
     ColliderState* last = dirty_.back();
     dirty_[state.dirtySlot] = last;
     last->dirtySlot = state.dirtySlot;
     dirty_.pop_back();
-    state.dirtySlot = ColliderState::kNotDirty;
+    state.dirtySlot = TransformFollower::kNotDirty;
 }
 
 void World::PlaceStandalone(ColliderState& state) {
@@ -266,7 +272,7 @@ void World::SyncColliders() {
     // Placing only reads transforms, so nothing joins the list while it drains. Every entry reads
     // its world matrix, which arms its watcher again.
     for (ColliderState* state : dirty_) {
-        state->dirtySlot = ColliderState::kNotDirty;
+        state->dirtySlot = TransformFollower::kNotDirty;
         if (state->collider->transform()->localToWorldMatrix() != state->placed) {
             PlaceStandalone(*state);
         }
@@ -274,17 +280,13 @@ void World::SyncColliders() {
     dirty_.clear();
 }
 
-void World::ControllerMoved(CharacterController& controller, std::uint64_t changeCountBefore) {
+void World::ControllerMoved(CharacterController& controller) {
     ColliderState* state = controller.state_;
     if (!state || !state->object) {
         return;
     }
     ClearDirty(*state);
     PlaceStandalone(*state);
-    // Only the controller moved: the world is still in sync unless children moved with it.
-    if (changeCountBefore == syncedChangeCount_ && controller.transform()->childCount() == 0) {
-        syncedChangeCount_ = Transform::changeCount();
-    }
 }
 
 }  // namespace engine::physics_detail

@@ -39,15 +39,31 @@ struct Proxy {
 struct BodyState;
 class World;
 
-// A collider with its own object watches its transform (the only watchers of transforms are
-// these); several on one transform form a chain from the one the transform points at.
-struct ColliderState final : Proxy, TransformWatcher {
+// A record of the world that follows a transform: colliders with their own object and
+// rigidbodies (the only watchers of transforms are these). Several on one transform form a
+// chain from the one the transform points at; a change puts each of them on the world's list of
+// records to bring up to date, so a sync reads only what moved.
+struct TransformFollower : TransformWatcher {
     static constexpr std::size_t kNotDirty = ~std::size_t{0};
+    void TransformChanged() final;
+    // Puts this record on the world's list to bring up to date.
+    virtual void MarkDirty() = 0;
+    // Set while it watches its transform.
+    World* world = nullptr;
+    TransformFollower* nextOnTransform = nullptr;
+    // Index in the world's list of records whose transform changed since they were brought up
+    // to date.
+    std::size_t dirtySlot = kNotDirty;
+
+protected:
+    ~TransformFollower() = default;
+};
+
+struct ColliderState final : Proxy, TransformFollower {
     explicit ColliderState(ProxyKind kind) : Proxy(kind) {}
     ColliderState(const ColliderState&) = delete;
     ColliderState& operator=(const ColliderState&) = delete;
-    // Puts this collider and the others on its transform on the world's list to re-place.
-    void TransformChanged() override;
+    void MarkDirty() override;
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<CookedMesh> mesh;
@@ -73,16 +89,16 @@ struct ColliderState final : Proxy, TransformWatcher {
     std::unique_ptr<StaticCache> statics;
     // Index in the world's list of colliders with their own object.
     std::size_t followSlot = 0;
-    // Set while it watches its transform.
-    World* world = nullptr;
-    ColliderState* nextOnTransform = nullptr;
-    // Index in the world's list of colliders whose transform changed since they were placed.
-    std::size_t dirtySlot = kNotDirty;
 };
 
-struct BodyState : Proxy {
+struct BodyState final : Proxy, TransformFollower {
     BodyState() : Proxy(ProxyKind::Body) {}
+    BodyState(const BodyState&) = delete;
+    BodyState& operator=(const BodyState&) = delete;
+    void MarkDirty() override;
     Rigidbody* rigidbody = nullptr;
+    // Grows with each body the world registers: a sync teleports bodies in this order.
+    std::uint64_t sequence = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderState*> children;  // by compound child index

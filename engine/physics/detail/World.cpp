@@ -91,6 +91,7 @@ World::~World() {
         delete state;
     }
     for (BodyState* body : bodies_) {
+        body->rigidbody->transform()->SetWatcher(nullptr);
         dynamics_->removeRigidBody(body->body.get());
         for (ColliderState* child : body->children) {
             child->collider->state_ = nullptr;
@@ -153,11 +154,7 @@ void World::RefilterPairs() {
 
 void World::Sync() {
     SyncColliders();
-    if (Transform::changeCount() == syncedChangeCount_) {
-        return;
-    }
     SyncBodies();
-    syncedChangeCount_ = Transform::changeCount();
 }
 
 void World::Step(float step) {

@@ -88,20 +88,24 @@ public:
     // Everything solid near `box` that the controller's layer collides with, itself excepted.
     void GatherObstacles(const CharacterController& controller, const Vec3& lo, const Vec3& hi,
                          Obstacles& out);
-    // Places the controller's capsule after a Move; keeps the world in sync when it was.
-    void ControllerMoved(CharacterController& controller, std::uint64_t changeCountBefore);
+    // Places the controller's capsule after a Move.
+    void ControllerMoved(CharacterController& controller);
 
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     Obstacles& scratch() { return scratch_; }
     bool ShouldPair(const btCollisionObject* a, const btCollisionObject* b) const;
-    // From a collider's transform watcher.
+    // From the transform watchers.
     void MarkDirty(ColliderState& state);
+    void MarkDirty(BodyState& state);
 
 private:
     // Colliders.cpp
     void AddFollower(ColliderState& state);
     void RemoveFollower(ColliderState& state, bool transformAlive);
-    void Unwatch(ColliderState& state);
+    // Joins the chain of records following `transform`; placing reads the world matrix, which
+    // arms the watcher.
+    void Watch(Transform& transform, TransformFollower& follower);
+    void Unwatch(Transform& transform, TransformFollower& follower);
     void ClearDirty(ColliderState& state);
     // Puts a collider's own object where its transform is, rebuilding the shape when the scale
     // changed.
@@ -114,7 +118,8 @@ private:
     // Bodies.cpp
     void RebuildCompound(BodyState& state);
     void TeleportBody(BodyState& state, const Vec3& position, const Quat& rotation);
-    // Teleports every body whose transform game code moved.
+    void ClearDirty(BodyState& state);
+    // Teleports the bodies whose transform game code moved, in the order they were registered.
     void SyncBodies();
     // Before the simulation: notes velocities for contact reports and applies MovePosition and
     // MoveRotation.
@@ -148,8 +153,6 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
     MeshCache meshes_;
     ContactTracker contacts_;
-    // Transform::changeCount() when the world's bodies last matched the transforms.
-    std::uint64_t syncedChangeCount_ = ~std::uint64_t{0};
 
     // Colliders with their own object, each knowing its slot.
     std::vector<ColliderState*> followers_;
@@ -157,6 +160,9 @@ private:
     std::vector<ColliderState*> dirty_;
 
     std::vector<BodyState*> bodies_;
+    // Those whose transform changed since the world last read or wrote it, each knowing its slot.
+    std::vector<BodyState*> dirtyBodies_;
+    std::uint64_t bodySequence_ = 0;
     struct WriteOrder {
         int depth;
         std::size_t slot;

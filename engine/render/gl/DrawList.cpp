@@ -3,12 +3,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/geometry/Mesh.h"
+#include "engine/particles/ParticleModule.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderModel.h"
 #include "engine/render/TextMesh.h"
 
 #include <algorithm>
@@ -16,17 +18,6 @@
 
 namespace engine::gl {
 namespace {
-
-// The world box around a local box moved by `model`: the centre moves, the half sizes add up
-// along each world axis (cheaper than moving the eight corners).
-Bounds WorldBounds(const Bounds& local, const Mat4& model) {
-    const glm::mat3 linear(model);
-    const glm::mat3 reach(glm::abs(linear[0]), glm::abs(linear[1]), glm::abs(linear[2]));
-    Bounds out;
-    out.center = Vec3(model * Vec4(local.center, 1.0f));
-    out.extents = reach * local.extents;
-    return out;
-}
 
 bool IsTransparent(const Material& material) {
     const Shader::Kind kind = material.shader()->kind();
@@ -62,104 +53,44 @@ void DrawList::Gather(const Camera& camera) {
     texts_.clear();
     renderers_ = 0;
     order_ = 0;
-    for (const Transform* root : Runtime::Current().ActiveScene().roots()) {
-        Visit(*root);
-    }
+    RenderModel& model = Runtime::Current().Module<RenderModel>();
+    model.ForEachRenderer([this](Renderer& renderer) {
+        if (!Seen(renderer)) {
+            return;
+        }
+        if (renderer.kind() == Renderer::Kind::Text) {
+            texts_.push_back(static_cast<const TextMesh*>(&renderer));
+        } else {
+            AddRenderer(static_cast<const MeshRenderer&>(renderer));
+        }
+    });
+    model.ForEachShadow([this](BlobShadow& shadow) {
+        if (Seen(shadow)) {
+            shadows_.push_back(&shadow);
+        }
+    });
+    model.ForEachLight([this](Light& light) {
+        if (light.type == Light::Type::Directional &&
+            static_cast<int>(lights_.size()) < kMaxLights) {
+            lights_.push_back(&light);
+        }
+    });
+    Runtime::Current().Module<ParticleModule>().ForEach([this](ParticleSystem& system) {
+        if (Seen(system) && system.particleCount() > 0) {
+            const float distance = glm::distance(eye_, system.transform()->position());
+            placedSystems_.push_back({distance, order_++, &system});
+        }
+    });
     SplitAndSort();
 }
 
-DrawList::Role DrawList::RoleOf(const Component& component) {
-    const std::type_info* type = &typeid(component);
-    for (const auto& [known, role] : roles_) {
-        if (known == type) {
-            return role;
-        }
-    }
-    Role role = Role::None;
-    if (dynamic_cast<const MeshFilter*>(&component)) {
-        role = Role::MeshFilter;
-    } else if (dynamic_cast<const MeshRenderer*>(&component)) {
-        role = Role::MeshRenderer;
-    } else if (dynamic_cast<const BlobShadow*>(&component)) {
-        role = Role::BlobShadow;
-    } else if (dynamic_cast<const ParticleSystem*>(&component)) {
-        role = Role::Particles;
-    } else if (dynamic_cast<const Light*>(&component)) {
-        role = Role::Light;
-    } else if (dynamic_cast<const TextMesh*>(&component)) {
-        role = Role::Text;
-    }
-    roles_.emplace_back(type, role);
-    return role;
+bool DrawList::Seen(const Component& component) const {
+    return (cullingMask_ & (1 << component.gameObject()->layer())) != 0;
 }
 
-void DrawList::Visit(const Transform& transform) {
-    const GameObject& object = *transform.gameObject();
-    if (!object.activeInHierarchy()) {
-        return;
-    }
-    const bool seen = (cullingMask_ & (1 << object.layer())) != 0;
-    const Component* filter = nullptr;
-    const Component* renderer = nullptr;
-    for (const auto& owned : object.components()) {
-        const Component& component = *owned;
-        if (&component == &transform) {
-            continue;
-        }
-        const Role role = RoleOf(component);
-        // A filter only hands over its mesh; being switched off does not hide it.
-        if (role != Role::MeshFilter && !component.enabled()) {
-            continue;
-        }
-        switch (role) {
-            case Role::None:
-                break;
-            case Role::MeshFilter:
-                filter = &component;
-                break;
-            case Role::MeshRenderer:
-                renderer = &component;
-                break;
-            case Role::BlobShadow:
-                if (seen) {
-                    shadows_.push_back(static_cast<const BlobShadow*>(&component));
-                }
-                break;
-            case Role::Particles: {
-                const auto& system = static_cast<const ParticleSystem&>(component);
-                if (seen && system.particleCount() > 0) {
-                    const float distance = glm::distance(eye_, transform.position());
-                    placedSystems_.push_back({distance, order_++, &system});
-                }
-                break;
-            }
-            case Role::Text:
-                if (seen) {
-                    texts_.push_back(static_cast<const TextMesh*>(&component));
-                }
-                break;
-            case Role::Light: {
-                const auto& light = static_cast<const Light&>(component);
-                if (light.type == Light::Type::Directional &&
-                    static_cast<int>(lights_.size()) < kMaxLights) {
-                    lights_.push_back(&light);
-                }
-                break;
-            }
-        }
-    }
-    // The filter gives the mesh whichever of the two comes first on the object.
-    if (seen && renderer != nullptr && filter != nullptr) {
-        AddRenderer(*renderer, *filter);
-    }
-    for (const Transform* child : transform.children()) {
-        Visit(*child);
-    }
-}
-
-void DrawList::AddRenderer(const Component& component, const Component& filter) {
-    const auto& renderer = static_cast<const MeshRenderer&>(component);
-    const Mesh* mesh = static_cast<const MeshFilter&>(filter).sharedMesh();
+void DrawList::AddRenderer(const MeshRenderer& renderer) {
+    const MeshFilter* filter = renderer.filter();
+    const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
     if (mesh == nullptr || mesh->vertices().empty()) {
         return;
     }

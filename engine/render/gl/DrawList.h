@@ -5,8 +5,6 @@
 #include "engine/render/Shader.h"
 
 #include <cstdint>
-#include <typeinfo>
-#include <utility>
 #include <vector>
 
 namespace engine {
@@ -15,6 +13,7 @@ class Component;
 class Light;
 class Material;
 class Mesh;
+class MeshRenderer;
 class ParticleSystem;
 class TextMesh;
 class Transform;
@@ -32,13 +31,15 @@ struct SurfaceDraw {
     // A world matrix that mirrors turns the mesh's winding around, so such draws batch apart.
     bool mirrored = false;
     float distance = 0.0f;  // camera to the renderer's bounds centre
-    int order = 0;          // scene order, which settles ties so that frames repeat exactly
+    int order = 0;          // gathering order, which settles ties so that frames repeat exactly
 };
 
-// What one camera sees in a frame, gathered in a single walk over the active scene: the
+// What one camera sees in a frame, gathered from the runtime's lists of live renderers, shadows,
+// lights and particle systems (RenderModel, ParticleModule) rather than from the scene: the
 // submeshes of enabled mesh renderers whose layer the camera draws and whose bounds reach into
 // its frustum, split into opaque and transparent ones; the enabled blob shadows, text meshes and
-// the particle systems with live particles on layers it draws; the enabled directional lights.
+// the particle systems with live particles on layers it draws; the first kMaxLights enabled
+// directional lights in the order they were enabled. Costs O(live members of those lists).
 // Opaque draws come ordered by shader, material, mesh and submesh, so equal ones are neighbours;
 // transparent ones from the farthest to the nearest. The lists keep their storage between frames.
 class DrawList {
@@ -53,7 +54,7 @@ public:
     // Ordered from the farthest to the nearest system.
     const std::vector<const ParticleSystem*>& particleSystems() const { return particleSystems_; }
     const std::vector<const Light*>& lights() const { return lights_; }
-    // Enabled text meshes on layers the camera draws, in scene order (not culled yet).
+    // Enabled text meshes on layers the camera draws, in enable order (not culled yet).
     const std::vector<const TextMesh*>& texts() const { return texts_; }
     // The frustum of the camera last gathered for.
     const Camera::Frustum& frustum() const { return frustum_; }
@@ -61,19 +62,8 @@ public:
     int renderers() const { return renderers_; }
 
 private:
-    enum class Role : std::uint8_t {
-        None,
-        MeshFilter,
-        MeshRenderer,
-        BlobShadow,
-        Particles,
-        Light,
-        Text
-    };
-
-    Role RoleOf(const Component& component);
-    void Visit(const Transform& transform);
-    void AddRenderer(const Component& renderer, const Component& filter);
+    bool Seen(const Component& component) const;
+    void AddRenderer(const MeshRenderer& renderer);
     void SplitAndSort();
 
     // The camera being gathered for.
@@ -81,9 +71,6 @@ private:
     Camera::Frustum frustum_{};
     Vec3 eye_{0.0f};
 
-    // The role of each concrete component type met so far: found with dynamic_cast once per
-    // type instead of several casts per component and frame.
-    std::vector<std::pair<const std::type_info*, Role>> roles_;
     std::vector<SurfaceDraw> opaque_;
     std::vector<SurfaceDraw> transparent_;
     std::vector<const BlobShadow*> shadows_;

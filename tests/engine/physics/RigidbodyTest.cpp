@@ -1,6 +1,7 @@
 #include "PhysicsScene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "support/TestContext.h"
@@ -147,6 +148,52 @@ TEST(RigidbodyTest, WritingTheTransformTeleports) {
     body->SetPosition({-5, 0, 0});
     EXPECT_EQ(body->transform()->position(), Vec3(-5, 0, 0));
     EXPECT_NEAR(body->position().x, -5.0f, 1e-5f);
+}
+
+// The world reads a body's transform only when it changed: every way of changing it has to reach
+// the body before the next query, also after the world wrote the pose itself and with controller
+// moves (which sync the world) in between.
+TEST(RigidbodyTest, EveryTransformChangeReachesItsBody) {
+    struct Case {
+        const char* change;
+        bool kinematic;
+        bool throughParent;
+        int stepsBefore;
+        bool controllerMovesFirst;
+    };
+    const Case cases[] = {
+        {"own transform", true, false, 0, false},
+        {"own transform after steps", true, false, 3, false},
+        {"parent's transform", true, true, 0, false},
+        {"parent's transform after steps", true, true, 3, false},
+        {"own transform, a controller moving before the query", true, false, 2, true},
+        {"parent's transform, a controller moving before the query", true, true, 2, true},
+        // The world writes an awake body's pose back at every step.
+        {"dynamic body after steps", false, false, 3, false},
+        {"dynamic body, a controller moving before the query", false, false, 2, true},
+    };
+    for (const Case& c : cases) {
+        TestContext context;
+        GameObject* parent = GameObject::Create("parent");
+        Rigidbody* body = AddBody("body", {0, 0, 0});
+        body->SetIsKinematic(c.kinematic);
+        body->SetUseGravity(false);
+        if (c.throughParent) {
+            body->transform()->SetParent(parent->transform());
+        }
+        auto* walker = GameObject::Create("walker")->AddComponent<engine::CharacterController>();
+        walker->transform()->SetPosition({20, 0, 0});
+        context.Step(c.stepsBefore, engine::Time::fixedDeltaTime());
+        (c.throughParent ? parent : body->gameObject())->transform()->SetPosition({0, 0, 7});
+        if (c.controllerMovesFirst) {
+            walker->Move({0.1f, 0, 0});
+            walker->Move({0.1f, 0, 0});
+        }
+        engine::RaycastHit hit;
+        EXPECT_TRUE(engine::Physics::Raycast({0, 5, 7}, {0, -1, 0}, hit, 10.0f)) << c.change;
+        EXPECT_FALSE(engine::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit, 10.0f)) << c.change;
+        EXPECT_NEAR(body->position().z, 7.0f, 1e-5f) << c.change;
+    }
 }
 
 TEST(RigidbodyTest, FrozenAxesStayFrozen) {

@@ -4,6 +4,7 @@
 #include "engine/render/RenderModel.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/WillRenderReceiver.h"
 #include "support/Expect.h"
 #include "support/TestContext.h"
 
@@ -126,11 +127,11 @@ TEST_F(CameraTest, CurrentIsSetForTheScopeAndRestored) {
 }
 
 // Records which camera was current each time the hook ran.
-class WillRenderProbe : public engine::Component {
+class WillRenderProbe : public engine::WillRenderReceiver {
 public:
     std::vector<Camera*> seen;
     void OnWillRenderObject() override {
-        Component::OnWillRenderObject();
+        WillRenderReceiver::OnWillRenderObject();
         seen.push_back(Camera::current());
     }
 };
@@ -173,10 +174,39 @@ TEST_F(CameraTest, WillRenderReachesEnabledComponentsOfVisibleObjectsOnly) {
     masked->SetLayer(5);
     auto* maskedProbe = masked->AddComponent<WillRenderProbe>();
     camera->cullingMask = ~(1 << 5);
-    EXPECT_EQ(RenderModel::NotifyWillRender(*camera), 1);
+    EXPECT_EQ(RenderModel::NotifyWillRender(*camera), 0);
     EXPECT_EQ(probes[0]->seen.size(), 1u);
     EXPECT_EQ(probes[1]->seen.size(), 1u);
     EXPECT_TRUE(maskedProbe->seen.empty());
+}
+
+// Switches another receiver off, or on, from inside its own hook.
+class TogglingProbe : public WillRenderProbe {
+public:
+    WillRenderReceiver* other = nullptr;
+    bool enableOther = false;
+    void OnWillRenderObject() override {
+        WillRenderProbe::OnWillRenderObject();
+        other->SetEnabled(enableOther);
+    }
+};
+
+TEST_F(CameraTest, WillRenderHooksThatSwitchReceiversTakeEffectFromThenOn) {
+    Camera* camera = MakeCamera();
+    GameObject* object = engine::CreatePrimitive(engine::PrimitiveType::Cube);
+    object->transform()->SetPosition({0, 0, 10});
+    auto* first = object->AddComponent<TogglingProbe>();
+    auto* later = object->AddComponent<WillRenderProbe>();
+    first->other = later;
+    // Switched off before its turn, it is skipped.
+    EXPECT_EQ(RenderModel::NotifyWillRender(*camera), 1);
+    EXPECT_TRUE(later->seen.empty());
+    // Switched on during a walk, it waits for the next one.
+    first->enableOther = true;
+    EXPECT_EQ(RenderModel::NotifyWillRender(*camera), 1);
+    EXPECT_TRUE(later->seen.empty());
+    EXPECT_EQ(RenderModel::NotifyWillRender(*camera), 2);
+    EXPECT_EQ(later->seen.size(), 1u);
 }
 
 }  // namespace
