@@ -130,12 +130,12 @@ build_libsdl2() {
 built() { [ -f "$(prefix_of "$1")/.built" ]; }
 
 build() {
-  local spec="$1" out src
-  out="$(prefix_of "${spec}")"
-  src="$(source_of "${spec}")"
+  local entry="$1" out src
+  out="$(prefix_of "${entry}")"
+  src="$(source_of "${entry}")"
   rm -rf "${out}" "${out}.log"
-  say "building ${spec}"
-  case "${spec%%=*}" in
+  say "building ${entry}"
+  case "${entry%%=*}" in
     zlib) build_zlib "${src}" "${out}" ;;
     libpng1.6) build_libpng "${src}" "${out}" "$(prefix_of "${versions[0]}")" ;;
     sqlite3) build_sqlite3 "${src}" "${out}" ;;
@@ -143,30 +143,30 @@ build() {
     libsdl2) build_libsdl2 "${src}" "${out}" ;;
   esac
   touch "${out}/.built"
-  rm -rf "${cache}/src/${spec%%=*}"
-  say "built ${spec}"
+  rm -rf "${cache}/src/${entry%%=*}"
+  say "built ${entry}"
 }
 
 mkdir -p "${cache}"
 pending=()
-for spec in "${versions[@]}"; do
-  built "${spec}" || pending+=("${spec}")
+for entry in "${versions[@]}"; do
+  built "${entry}" || pending+=("${entry}")
 done
 if [ ${#pending[@]} -gt 0 ]; then
   read_index
-  for spec in "${pending[@]}"; do
-    fetch "${spec}"
+  for entry in "${pending[@]}"; do
+    fetch "${entry}"
   done
   # zlib first (libpng builds on it); the rest side by side, SDL's configure being the long one.
   built "${versions[0]}" || build "${versions[0]}"
   pids=()
-  for spec in "${pending[@]}"; do
-    [ "${spec}" = "${versions[0]}" ] || { build "${spec}" & pids+=($!); }
+  for entry in "${pending[@]}"; do
+    [ "${entry}" = "${versions[0]}" ] || { build "${entry}" & pids+=($!); }
   done
   for pid in "${pids[@]}"; do
     wait "${pid}"
   done
 fi
-for spec in "${versions[@]}"; do
-  prefix_of "${spec}"
+for entry in "${versions[@]}"; do
+  prefix_of "${entry}"
 done

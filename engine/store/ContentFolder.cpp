@@ -1,8 +1,5 @@
 #include "engine/store/ContentFolder.h"
 
-#include <SDL_filesystem.h>
-#include <SDL_stdinc.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
@@ -17,14 +14,12 @@ std::filesystem::path& Override() {
 }
 
 std::optional<std::filesystem::path> BesideExecutable() {
-    char* base = SDL_GetBasePath();
-    if (!base) {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || executable.empty()) {
         return std::nullopt;
     }
-    std::filesystem::path folder(base);
-    SDL_free(base);
-    // The base path ends with a separator: start from the folder itself.
-    return FindContentFolderAbove(folder.parent_path());
+    return FindContentFolderAbove(executable.parent_path());
 }
 
 }  // namespace

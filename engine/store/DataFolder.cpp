@@ -1,7 +1,5 @@
 #include "engine/store/DataFolder.h"
 
-#include <SDL_filesystem.h>
-#include <SDL_stdinc.h>
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -18,15 +16,19 @@ std::filesystem::path& Override() {
     return folder;
 }
 
+const char* Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The per-user folder of the freedesktop layout that SDL's preference path names for
+// "runner-game"/"runner": saved coins have always lived there, so it must not move.
 std::filesystem::path DefaultFolder() {
-    if (char* pref = SDL_GetPrefPath("runner-game", "runner")) {
-        std::filesystem::path folder(pref);
-        SDL_free(pref);
-        // SDL ends the path with a separator; drop it so the folder compares equal to others.
-        return folder.has_filename() ? folder : folder.parent_path();
+    if (const char* data = Variable("XDG_DATA_HOME")) {
+        return std::filesystem::path(data) / "runner-game" / "runner";
     }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "share" / "runner-game";
+    if (const char* home = Variable("HOME")) {
+        return std::filesystem::path(home) / ".local" / "share" / "runner-game" / "runner";
     }
     std::error_code error;
     return std::filesystem::current_path(error) / "runner-game";
@@ -36,7 +38,7 @@ std::filesystem::path ChosenFolder() {
     if (!Override().empty()) {
         return Override();
     }
-    if (const char* env = std::getenv("RUNNER_DATA_DIR"); env != nullptr && *env != '\0') {
+    if (const char* env = Variable("RUNNER_DATA_DIR")) {
         return env;
     }
     return DefaultFolder();

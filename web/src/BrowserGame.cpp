@@ -7,11 +7,11 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/device/DeviceInfo.h"
-#include "engine/device/sdl/SdlDevice.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlWindow.h"
+#include "engine/render/sdl/SdlDevice.h"
 #include "game/core/EventManager.h"
 #include "game/services/RuntimeInitializer.h"
 

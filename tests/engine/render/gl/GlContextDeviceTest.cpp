@@ -1,6 +1,6 @@
 #include "engine/device/DeviceInfo.h"
-#include "engine/device/sdl/SdlDevice.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/sdl/SdlDevice.h"
 
 #include <gtest/gtest.h>
 

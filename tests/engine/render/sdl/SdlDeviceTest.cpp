@@ -1,4 +1,4 @@
-#include "engine/device/sdl/SdlDevice.h"
+#include "engine/render/sdl/SdlDevice.h"
 
 #include <gtest/gtest.h>
 

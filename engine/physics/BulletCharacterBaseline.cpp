@@ -1,4 +1,4 @@
-#include "BulletCharacterBaseline.h"
+#include "engine/physics/BulletCharacterBaseline.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/World.h"

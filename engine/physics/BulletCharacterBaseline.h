@@ -8,7 +8,8 @@ namespace engine {
 
 // Bullet's own kinematic character controller (btKinematicCharacterController) on the current
 // runtime's physics world, for measuring CharacterController against it in benchmarks. It sees
-// the same colliders; it is not a component and game code has no use for it.
+// the same colliders; it is not a component and game code has no use for it. It lives here because
+// only the physics folder may include Bullet.
 class BulletCharacterBaseline {
 public:
     // A capsule of `radius` and full `height` standing with its feet at `feet`.
