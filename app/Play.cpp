@@ -3,6 +3,7 @@
 #include "app/AnalyticsRecords.h"
 #include "app/Commands.h"
 #include "app/DataFolderClaim.h"
+#include "app/FrameFigures.h"
 #include "app/FramePacer.h"
 #include "app/GameSession.h"
 #include "app/PngFile.h"
@@ -221,6 +222,9 @@ int WindowGame::Loop() {
     WindowPause pause;
     // Saves are looked for a few times a second, not at every frame.
     Clock::time_point lastLook = previousStart;
+    FrameFigures figures(Seconds(pacer.period()));
+    // The first frame loads nothing but has no frame before it to be measured from.
+    bool firstFigure = true;
     while (true) {
         const Clock::time_point frameStart = Clock::now();
         const Clock::duration sinceLast = frameStart - previousStart;
@@ -277,6 +281,11 @@ int WindowGame::Loop() {
         if (runFrame) {
             windowHud_.AddFrame(Seconds(sinceLast), Seconds(workDone - frameStart),
                                 renderer_->stats().drawCalls);
+            if (!firstFigure) {
+                figures.Add(Seconds(sinceLast), Seconds(workDone - frameStart),
+                            renderer_->stats().drawCalls);
+            }
+            firstFigure = false;
         }
         pacer.SetRate(engine::Application::targetFrameRate());
         std::this_thread::sleep_for(pacer.WaitAfterFrame(workDone));
@@ -293,6 +302,9 @@ int WindowGame::Loop() {
     // The services save what they keep (the coins) as the runtime goes.
     runtime_.reset();
     std::fputs(FormatSummary(summary_).c_str(), stdout);
+    if (figures.frames() > 0) {
+        std::printf("%s\n", figures.Format().c_str());
+    }
     return status_;
 }
 
