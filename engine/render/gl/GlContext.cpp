@@ -1,4 +1,4 @@
-#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlContextHandles.h"
 
 #include "engine/device/DeviceInfo.h"
 
@@ -9,20 +9,11 @@
 
 namespace engine::gl {
 
-struct GlContext::Handles {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
-
 namespace {
 
 bool Named(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
-}
-
-std::string SdlError(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
 }
 
 }  // namespace
@@ -45,7 +36,7 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SdlError("cannot start SDL video");
+        error = ContextError("cannot start SDL video");
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -61,13 +52,13 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
     handles->window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                        SDL_WINDOWPOS_CENTERED, window.width, window.height, flags);
     if (handles->window == nullptr) {
-        error = SdlError("cannot create an OpenGL window");
+        error = ContextError("cannot create an OpenGL window");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     handles->context = SDL_GL_CreateContext(handles->window);
     if (handles->context == nullptr) {
-        error = SdlError("cannot create an OpenGL 3.3 core context");
+        error = ContextError("cannot create an OpenGL 3.3 core context");
         SDL_DestroyWindow(handles->window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -84,24 +75,11 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
     return context;
 }
 
-GlContext::~GlContext() {
-    if (handles_) {
-        DeviceInfo::ReportMaxTextureSize(0);
-        SDL_GL_DeleteContext(handles_->context);
-        SDL_DestroyWindow(handles_->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-}
-
 std::string GlContext::Describe() const {
     const int version = epoxy_gl_version();
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::to_string(version / 10) + "." + std::to_string(version % 10) + " (" +
            (renderer ? renderer : "unknown renderer") + ")";
-}
-
-SDL_Window* GlContext::window() const {
-    return handles_->window;
 }
 
 }  // namespace engine::gl

@@ -1,25 +1,13 @@
+// The browser's form of GlContext.cpp: a WebGL2 (OpenGL ES 3.0) context on the page's canvas,
+// which SDL sizes from the canvas's CSS size when the window is resizable.
+
 #include "engine/device/DeviceInfo.h"
-#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/GlContextHandles.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 namespace engine::gl {
-
-// The browser's form: a WebGL2 (OpenGL ES 3.0) context on the page's canvas, which SDL sizes
-// from the canvas's CSS size when the window is resizable.
-struct GlContext::Handles {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-};
-
-namespace {
-
-std::string SdlError(const char* what) {
-    return std::string(what) + ": " + SDL_GetError();
-}
-
-}  // namespace
 
 bool DisplayNamed() {
     return true;
@@ -31,7 +19,7 @@ std::unique_ptr<GlContext> GlContext::Create(std::string& error) {
 
 std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SdlError("cannot start SDL video");
+        error = ContextError("cannot start SDL video");
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -46,13 +34,13 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
     handles->window =
         SDL_CreateWindow(window.title.c_str(), 0, 0, window.width, window.height, flags);
     if (handles->window == nullptr) {
-        error = SdlError("cannot use the page's canvas");
+        error = ContextError("cannot use the page's canvas");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     handles->context = SDL_GL_CreateContext(handles->window);
     if (handles->context == nullptr) {
-        error = SdlError("the browser gives no WebGL2 context");
+        error = ContextError("the browser gives no WebGL2 context");
         SDL_DestroyWindow(handles->window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -65,22 +53,9 @@ std::unique_ptr<GlContext> GlContext::Create(const WindowOptions& window, std::s
     return context;
 }
 
-GlContext::~GlContext() {
-    if (handles_) {
-        DeviceInfo::ReportMaxTextureSize(0);
-        SDL_GL_DeleteContext(handles_->context);
-        SDL_DestroyWindow(handles_->window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-}
-
 std::string GlContext::Describe() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return std::string("ES 3.0 (") + (renderer ? renderer : "unknown renderer") + ")";
-}
-
-SDL_Window* GlContext::window() const {
-    return handles_->window;
 }
 
 }  // namespace engine::gl

@@ -7,17 +7,18 @@
 
 namespace {
 
-using CourseStageDrawingTest = testing_support::GlRenderTest;
+class StageDrawingTest : public testing_support::GlRenderTest,
+                         public ::testing::WithParamInterface<const char*> {};
 
-// The course in its full look (sky, fog, painted road, props along it, the runner) stays well
+// A stage in its full look (sky, fog, painted road, props, items, traps, characters) stays well
 // inside a phone's draw-call budget: props of one mesh and material share a call.
-TEST_F(CourseStageDrawingTest, TheCourseDrawsInFewerThanFiftyCalls) {
+TEST_P(StageDrawingTest, DrawsInFewerThanFiftyCalls) {
     game::RegisterGameComponents();
     // The fixture's own camera and light give way to the stage's.
     engine::Camera::main()->gameObject()->DestroyImmediate();
     light_->gameObject()->DestroyImmediate();
-    const auto file = std::filesystem::path(__FILE__).parent_path() /
-                      "../../../../content/stages/course.stage.json";
+    const auto file = std::filesystem::path(__FILE__).parent_path() / "../../../../content/stages" /
+                      (std::string(GetParam()) + ".stage.json");
     const auto result = engine::LoadStage(file);
     ASSERT_TRUE(result.ok()) << result.Report();
     engine::Screen::SetResolution(540, 960);
@@ -31,5 +32,11 @@ TEST_F(CourseStageDrawingTest, TheCourseDrawsInFewerThanFiftyCalls) {
     EXPECT_LT(stats.drawCalls, 50);
     EXPECT_GT(stats.objects, 100) << "the props are in the picture";
 }
+
+// The two shipped stages, and the course the runner stage's look was first tried on.
+INSTANTIATE_TEST_SUITE_P(Stages, StageDrawingTest, ::testing::Values("course", "runner", "zombie"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 }  // namespace
