@@ -1,7 +1,6 @@
+#include "HeadlessRunTest.h"
 #include "app/PlaytestReport.h"
 #include "app/PlaytestWorkers.h"
-#include "engine/core/Log.h"
-#include "engine/store/PersistentStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,17 +11,8 @@ namespace {
 
 const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path();
 
-class PlaytestTest : public ::testing::Test {
+class PlaytestTest : public app_tests::HeadlessRunTest {
 protected:
-    void SetUp() override {
-        engine::Log::SetConsoleEnabled(false);
-        engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
-    }
-    void TearDown() override {
-        engine::PersistentStore::SetCurrent(nullptr);
-        engine::Log::SetConsoleEnabled(true);
-    }
-
     static app::PlaytestReport Play(const app::PlaytestSettings& settings, int jobs) {
         std::string error;
         const auto outcomes = app::PlayRuns(settings, jobs, {}, error);
