@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/physics/detail/ControllerSolver.h"
+#include "engine/physics/detail/NearPhase.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -34,6 +35,7 @@ enum class ProxyKind : std::uint8_t {
 struct Proxy {
     explicit Proxy(ProxyKind kind) : kind(kind) {}
     ProxyKind kind;
+    NearSnapshot nearSnapshot;
 };
 
 struct BodyState;

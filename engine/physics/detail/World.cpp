@@ -60,7 +60,7 @@ World::World() {
     layerNames[2] = "Ignore Raycast";
     layerCollides.fill(~0u);
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    dispatcher_ = std::make_unique<NearPhaseDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
@@ -161,6 +161,7 @@ void World::Step(float step) {
     Sync();
     BuildJoints();
     ApplyBodyMoves();
+    dispatcher_->BeginStep();
     dynamics_->stepSimulation(step, 0, step);
     WriteBack();
     contacts_.Dispatch(*dispatcher_);

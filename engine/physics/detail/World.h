@@ -15,6 +15,7 @@
 #include "engine/physics/detail/Contacts.h"
 #include "engine/physics/detail/ControllerGrid.h"
 #include "engine/physics/detail/ControllerSolver.h"
+#include "engine/physics/detail/NearPhase.h"
 #include "engine/physics/detail/Proxies.h"
 #include "engine/physics/detail/Shapes.h"
 
@@ -147,7 +148,7 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btGhostPairCallback> ghostPairs_;
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<NearPhaseDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
