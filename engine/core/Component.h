@@ -3,7 +3,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -30,6 +34,25 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
+
+    // The per-frame hooks a component type overrides; the runtime walks only the components
+    // that have each, so the many that have none (colliders, bodies, renderers) cost nothing.
+    enum FrameHook : std::uint8_t {
+        kFixedUpdateHook = 1,
+        kUpdateHook = 2,
+        kLateUpdateHook = 4,
+        kAllFrameHooks = 7
+    };
+    template <class T>
+    static constexpr std::uint8_t FrameHooksOf();
+    // A new T that knows which frame hooks it overrides. Components made otherwise count as
+    // overriding all three.
+    template <class T, class... Args>
+    static std::unique_ptr<T> Make(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        component->frameHooks_ = FrameHooksOf<T>();
+        return component;
+    }
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;
@@ -106,11 +129,40 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // OnEnable ran and OnDisable has not yet
-    int liveSlot_ = -1;
+    std::uint8_t frameHooks_ = kAllFrameHooks;
+    // Places in the runtime's lists of live components with each frame hook.
+    int fixedUpdateSlot_ = -1;
+    int updateSlot_ = -1;
+    int lateUpdateSlot_ = -1;
     int routineCount_ = 0;
     int hookDepth_ = 0;  // hooks of this component on the call stack
     bool destroying_ = false;
 };
+
+template <class T>
+constexpr std::uint8_t Component::FrameHooksOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    using Hook = void (Component::*)();
+    // A type that names the hook anywhere below Component (or hides it) overrides it.
+    auto inherits = [](auto hook) { return std::is_same_v<decltype(hook), Hook>; };
+    std::uint8_t hooks = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        hooks |= inherits(&T::FixedUpdate) ? 0 : kFixedUpdateHook;
+    } else {
+        hooks |= kFixedUpdateHook;
+    }
+    if constexpr (requires { &T::Update; }) {
+        hooks |= inherits(&T::Update) ? 0 : kUpdateHook;
+    } else {
+        hooks |= kUpdateHook;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        hooks |= inherits(&T::LateUpdate) ? 0 : kLateUpdateHook;
+    } else {
+        hooks |= kLateUpdateHook;
+    }
+    return hooks;
+}
 
 // Held by the engine while a hook or a routine of the component runs. Meanwhile DestroyImmediate
 // of the component or of any object above it is refused. Costs two counter updates.

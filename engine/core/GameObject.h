@@ -42,7 +42,7 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
-        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+        return static_cast<T*>(AddComponent(Component::Make<T>(std::forward<Args>(args)...)));
     }
     // Attaches a component built elsewhere (stage loading); runs Awake and OnEnable at once when
     // the object is active.

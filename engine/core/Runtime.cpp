@@ -119,16 +119,27 @@ void Runtime::RunSystems(FramePhase phase, float deltaTime) {
 }
 
 void Runtime::RegisterLive(Component* component) {
-    live_.Add(*component);
+    const std::uint8_t hooks = component->frameHooks_;
+    if (hooks & Component::kFixedUpdateHook) {
+        liveFixedUpdates_.Add(*component);
+    }
+    if (hooks & Component::kUpdateHook) {
+        liveUpdates_.Add(*component);
+    }
+    if (hooks & Component::kLateUpdateHook) {
+        liveLateUpdates_.Add(*component);
+    }
 }
 
 void Runtime::UnregisterLive(Component* component) {
-    live_.Remove(*component);
+    liveFixedUpdates_.Remove(*component);
+    liveUpdates_.Remove(*component);
+    liveLateUpdates_.Remove(*component);
 }
 
-template <class Hook>
-void Runtime::ForEachLive(Hook hook) {
-    live_.ForEach([&hook](Component& component) {
+template <class List, class Hook>
+void Runtime::ForEachStarted(List& list, Hook hook) {
+    list.ForEach([&hook](Component& component) {
         if (component.started_) {
             HookScope scope(component);
             hook(&component);
@@ -170,7 +181,7 @@ void Runtime::PhysicsSteps() {
         time.deltaTime = step;
         time.inFixedTimeStep = true;
         RunPendingStarts();
-        ForEachLive([](Component* component) { component->FixedUpdate(); });
+        ForEachStarted(liveFixedUpdates_, [](Component* component) { component->FixedUpdate(); });
         RunSystems(FramePhase::PhysicsSimulation, step);
         routines_.Resume(RoutineScheduler::ResumePoint::PhysicsStep);
     }
@@ -192,12 +203,12 @@ void Runtime::Frame(float deltaTime) {
     PhysicsSteps();
 
     RunPendingStarts();
-    ForEachLive([](Component* component) { component->Update(); });
+    ForEachStarted(liveUpdates_, [](Component* component) { component->Update(); });
     routines_.Resume(RoutineScheduler::ResumePoint::Frame);
     RunSystems(FramePhase::AfterUpdate, time.deltaTime);
     RunSystems(FramePhase::Animation, time.deltaTime);
 
-    ForEachLive([](Component* component) { component->LateUpdate(); });
+    ForEachStarted(liveLateUpdates_, [](Component* component) { component->LateUpdate(); });
     RunSystems(FramePhase::AfterLateUpdate, time.deltaTime);
     RunSystems(FramePhase::Render, time.deltaTime);
 

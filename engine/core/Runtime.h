@@ -115,15 +115,18 @@ private:
     void UnregisterLive(Component* component);
     void QueueStart(Component* component);
     void RunPendingStarts();
-    template <class Hook>
-    void ForEachLive(Hook hook);
+    template <class List, class Hook>
+    static void ForEachStarted(List& list, Hook hook);
     void RunSystems(FramePhase phase, float deltaTime);
     void InsertSystem(SystemEntry entry);
     void PhysicsSteps();
     void DestroyDue();
 
     std::unique_ptr<Scene> activeScene_;
-    LiveList<Component, &Component::liveSlot_> live_;
+    // Live components by the frame hooks they override, each list in the order they went live.
+    LiveList<Component, &Component::fixedUpdateSlot_> liveFixedUpdates_;
+    LiveList<Component, &Component::updateSlot_> liveUpdates_;
+    LiveList<Component, &Component::lateUpdateSlot_> liveLateUpdates_;
     std::vector<Ref<Component>> pendingStarts_;
     RoutineScheduler routines_;
     struct DestroyRequest {

@@ -548,7 +548,7 @@ ComponentTypeBuilder<T> ComponentRegistry::Add(std::string name) {
     ComponentType& type =
         AddType(std::move(name), std::type_index(typeid(T)), std::type_index(typeid(Base)));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-        type.factory_ = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        type.factory_ = [] { return std::unique_ptr<Component>(Component::Make<T>()); };
         type.addable_ = !std::is_same_v<T, Transform>;
     }
     return ComponentTypeBuilder<T>(*this, type);
