@@ -1,0 +1,102 @@
+// A frame of the zombie stage at its busiest, headless: the zombie player running down a road with
+// 1000 followers in formation behind it, beside 300 standing zombies of the horde template
+// (ragdoll bones, animator, the stage item's trigger), all from the shipped zombie templates.
+// Time per 1/60 s frame with the 0.02 s physics step, as the simulator runs the stage.
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/scene/StageLoader.h"
+#include "game/GameComponents.h"
+#include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/ZombieFollowerGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kStageHead = R"({
+  "include": ["templates/zombies.stage.json"],
+  "settings": {"gravity": [0, -9.81, 0], "fixedStep": 0.02,
+               "layers": {"8": "Road", "9": "Character"}},
+  "assets": [{"type": "AnimatorController", "name": "Player", "defaultState": "Idle",
+    "parameters": [{"name": "isWalking", "type": "Bool"}, {"name": "isRunning", "type": "Bool"},
+                   {"name": "isSwinging", "type": "Bool"}],
+    "states": [{"name": "Idle", "motion": "Humanoid Idle"},
+               {"name": "Run", "length": 0.7, "motion": "Humanoid Run"}],
+    "transitions": [{"fromAnyState": true, "to": "Run",
+                     "conditions": [{"mode": "If", "parameter": "isRunning"}]}]}],
+  "objects": [
+    {"name": "Road", "children": [{"name": "Surface", "layer": "Road", "position": [0, -0.5, 0],
+      "components": [{"type": "BoxCollider", "size": [24, 1, 2000]}]}]},
+    {"name": "Player", "tag": "Player", "layer": "Character",
+     "components": [
+       {"type": "CharacterController", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+       {"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 1], "radius": 2.2,
+        "height": 4.4},
+       {"type": "Animator", "controller": {"asset": "Player"}},
+       {"type": "ZombieFollowerGenerator",
+        "followerTemplates": [{"template": "ZombieFollower", "type": "FollowerCharacterController"}]},
+       {"type": "ZombiePlayerController", "speed": 5, "weapon": null},
+       {"type": "HumanoidBody", "variant": 0}]})";
+
+// Standing zombies in four files along the road's sides, 2 m apart, from well behind the crowd's
+// tail to ahead of the player: the outer followers pass through their triggers, the player's
+// reach (down the middle) strikes none.
+std::string StageText(int zombies) {
+    std::string text = kStageHead;
+    constexpr float kFiles[] = {-7.5f, -6.0f, 6.0f, 7.5f};
+    for (int i = 0; i < zombies; ++i) {
+        const float x = kFiles[i % 4];
+        const float z = 40.0f - 2.0f * static_cast<float>(i / 4);
+        text += R"(, {"template": "ZombieHordeItem", "name": "Standing", "position": [)" +
+                std::to_string(x) + ", 0, " + std::to_string(z) + "]}";
+    }
+    return text + "]}";
+}
+
+void BM_ZombieStageFrame(benchmark::State& state) {
+    const int followers = static_cast<int>(state.range(0));
+    const int zombies = static_cast<int>(state.range(1));
+    engine::Log::SetConsoleEnabled(false);
+    engine::Runtime runtime;
+    game::RegisterGameComponents();
+    if (!engine::LoadStageFromText(StageText(zombies), "zombie-frame-bench.stage.json").ok()) {
+        state.SkipWithError("the bench stage does not load");
+        engine::Log::SetConsoleEnabled(true);
+        return;
+    }
+    engine::GameObject* player = engine::GameObject::Find("Player");
+    auto* crowd = player->GetComponent<game::ZombieFollowerGenerator>();
+    engine::Transform* target = player->transform();
+    for (int i = 0; i < followers; ++i) {
+        game::FollowerCharacterController* follower = crowd->CreateFollower({0, 0, 0}, 5.0f);
+        follower->transform()->SetPosition(target->TransformPoint(follower->followTargetOffset));
+    }
+    engine::InputDevice::MoveMouse({540, 300});
+    engine::InputDevice::PressMouseButton(0);
+    constexpr float kFrame = 1.0f / 60.0f;
+    // The crowd lands, takes its formation and every scratch list reaches its size.
+    for (int i = 0; i < 120; ++i) {
+        runtime.Frame(kFrame);
+    }
+    for (auto _ : state) {
+        runtime.Frame(kFrame);
+    }
+    state.counters["followers"] = crowd->CurrentNumberOfFollowers();
+    engine::InputDevice::ReleaseMouseButton(0);
+    engine::Log::SetConsoleEnabled(true);
+}
+// Followers and standing zombies apart and together; 240 frames (4 s) keep the crowd beside the
+// standing files.
+BENCHMARK(BM_ZombieStageFrame)
+    ->Args({1000, 0})
+    ->Args({0, 300})
+    ->Args({1000, 300})
+    ->Iterations(240)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
