@@ -117,6 +117,14 @@ bool World::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) c
         // Objects that are not ours (the benchmark's reference controllers) meet everything.
         return true;
     }
+    // Most candidates are two solids of which none is dynamic (a ragdoll's animated bones among
+    // themselves): they never pair, and the flags tell it without reaching the components. Only
+    // triggers lack a contact response; a body is dynamic when it is neither static nor
+    // kinematic.
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() &&
+        a->hasContactResponse() && b->hasContactResponse()) {
+        return false;
+    }
     if (!LayersCollide(LayerOfProxy(*p), LayerOfProxy(*q))) {
         return false;
     }
