@@ -35,22 +35,31 @@ public:
     Component() = default;
     ~Component() override;
 
-    // The per-frame hooks a component type overrides; the runtime walks only the components
-    // that have each, so the many that have none (colliders, bodies, renderers) cost nothing.
-    enum FrameHook : std::uint8_t {
-        kFixedUpdateHook = 1,
-        kUpdateHook = 2,
-        kLateUpdateHook = 4,
-        kAllFrameHooks = 7
+    // The hooks a component type overrides. The runtime walks, for each frame hook, only the
+    // components that have it, and contacts are told only to those that have their hook, so the
+    // many components with none (colliders, bodies, renderers) cost nothing there.
+    enum Hook : std::uint16_t {
+        kFixedUpdateHook = 1 << 0,
+        kUpdateHook = 1 << 1,
+        kLateUpdateHook = 1 << 2,
+        kTriggerEnterHook = 1 << 3,
+        kTriggerStayHook = 1 << 4,
+        kTriggerExitHook = 1 << 5,
+        kCollisionEnterHook = 1 << 6,
+        kCollisionStayHook = 1 << 7,
+        kCollisionExitHook = 1 << 8,
+        kAllHooks = (1 << 9) - 1
     };
     template <class T>
-    static constexpr std::uint8_t FrameHooksOf();
-    // A new T that knows which frame hooks it overrides. Components made otherwise count as
-    // overriding all three.
+    static constexpr std::uint16_t HooksOf();
+    // Whether the component's type overrides `hook` (true for components not made by Make).
+    bool Overrides(Hook hook) const { return (hooks_ & hook) != 0; }
+    // A new T that knows which hooks it overrides. Components made otherwise count as
+    // overriding them all.
     template <class T, class... Args>
     static std::unique_ptr<T> Make(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        component->frameHooks_ = FrameHooksOf<T>();
+        component->hooks_ = HooksOf<T>();
         return component;
     }
 
@@ -129,7 +138,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;  // OnEnable ran and OnDisable has not yet
-    std::uint8_t frameHooks_ = kAllFrameHooks;
+    std::uint16_t hooks_ = kAllHooks;
     // Places in the runtime's lists of live components with each frame hook.
     int fixedUpdateSlot_ = -1;
     int updateSlot_ = -1;
@@ -139,30 +148,32 @@ private:
     bool destroying_ = false;
 };
 
+// A type that names a hook anywhere below Component (or hides it) overrides it.
+#define ENGINE_HOOK_OVERRIDDEN(T, name) \
+    (!requires { requires std::is_same_v<decltype(&T::name), decltype(&Component::name)>; })
+
 template <class T>
-constexpr std::uint8_t Component::FrameHooksOf() {
+constexpr std::uint16_t Component::HooksOf() {
     static_assert(std::is_base_of_v<Component, T>);
-    using Hook = void (Component::*)();
-    // A type that names the hook anywhere below Component (or hides it) overrides it.
-    auto inherits = [](auto hook) { return std::is_same_v<decltype(hook), Hook>; };
-    std::uint8_t hooks = 0;
-    if constexpr (requires { &T::FixedUpdate; }) {
-        hooks |= inherits(&T::FixedUpdate) ? 0 : kFixedUpdateHook;
-    } else {
-        hooks |= kFixedUpdateHook;
+    const std::pair<bool, Hook> hooks[] = {
+        {ENGINE_HOOK_OVERRIDDEN(T, FixedUpdate), kFixedUpdateHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, Update), kUpdateHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, LateUpdate), kLateUpdateHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, OnTriggerEnter), kTriggerEnterHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, OnTriggerStay), kTriggerStayHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, OnTriggerExit), kTriggerExitHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, OnCollisionEnter), kCollisionEnterHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, OnCollisionStay), kCollisionStayHook},
+        {ENGINE_HOOK_OVERRIDDEN(T, OnCollisionExit), kCollisionExitHook},
+    };
+    std::uint16_t mask = 0;
+    for (const auto& [overridden, hook] : hooks) {
+        mask |= overridden ? hook : 0;
     }
-    if constexpr (requires { &T::Update; }) {
-        hooks |= inherits(&T::Update) ? 0 : kUpdateHook;
-    } else {
-        hooks |= kUpdateHook;
-    }
-    if constexpr (requires { &T::LateUpdate; }) {
-        hooks |= inherits(&T::LateUpdate) ? 0 : kLateUpdateHook;
-    } else {
-        hooks |= kLateUpdateHook;
-    }
-    return hooks;
+    return mask;
 }
+
+#undef ENGINE_HOOK_OVERRIDDEN
 
 // Held by the engine while a hook or a routine of the component runs. Meanwhile DestroyImmediate
 // of the component or of any object above it is refused. Costs two counter updates.

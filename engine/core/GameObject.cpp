@@ -9,7 +9,7 @@ namespace engine {
 
 GameObject::GameObject(Scene* scene, std::string name) : scene_(scene) {
     SetName(std::move(name));
-    auto transform = std::make_unique<Transform>();
+    auto transform = Component::Make<Transform>();
     transform->gameObject_ = this;
     transform_ = transform.get();
     components_.push_back(std::move(transform));

@@ -68,12 +68,22 @@ public:
     // destroy components and objects: removed ones are skipped, added ones come last, and the
     // object itself cannot go while one of its components is being visited.
     template <class Visit>
-    void ForEachComponent(Visit visit);
+    void ForEachComponent(Visit visit) {
+        ForEachComponentWith(visit, nullptr);
+    }
+    // The same for the components whose type overrides `hook` only.
+    template <class Visit>
+    void ForEachComponent(Visit visit, Component::Hook hook) {
+        ForEachComponentWith(visit, &hook);
+    }
 
     // Runs OnDisable and OnDestroy on the whole subtree and removes it now. Prefer Destroy().
     void DestroyImmediate() override;
 
 private:
+    template <class Visit>
+    void ForEachComponentWith(Visit& visit, const Component::Hook* hook);
+
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -110,9 +120,12 @@ T* FindObjectOfType();
 namespace engine {
 
 template <class Visit>
-void GameObject::ForEachComponent(Visit visit) {
+void GameObject::ForEachComponentWith(Visit& visit, const Component::Hook* hook) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* component = components_[i].get();
+        if (hook && !component->Overrides(*hook)) {
+            continue;
+        }
         {
             HookScope scope(*component);
             visit(*component);

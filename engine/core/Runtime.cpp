@@ -119,14 +119,13 @@ void Runtime::RunSystems(FramePhase phase, float deltaTime) {
 }
 
 void Runtime::RegisterLive(Component* component) {
-    const std::uint8_t hooks = component->frameHooks_;
-    if (hooks & Component::kFixedUpdateHook) {
+    if (component->Overrides(Component::kFixedUpdateHook)) {
         liveFixedUpdates_.Add(*component);
     }
-    if (hooks & Component::kUpdateHook) {
+    if (component->Overrides(Component::kUpdateHook)) {
         liveUpdates_.Add(*component);
     }
-    if (hooks & Component::kLateUpdateHook) {
+    if (component->Overrides(Component::kLateUpdateHook)) {
         liveLateUpdates_.Add(*component);
     }
 }

@@ -25,15 +25,15 @@ Vec3 VelocityBeforeStep(const btCollisionObject* object) {
 
 // The objects told about a collider's contacts: its own, and its rigidbody's when that differs.
 template <class Hook>
-void SendToSide(Collider* collider, Hook hook) {
+void SendToSide(Collider* collider, Component::Hook which, Hook hook) {
     Ref<Collider> alive(collider);
     GameObject* own = collider->gameObject();
     Rigidbody* body = collider->attachedRigidbody();
     GameObject* bodyObject = body ? body->gameObject() : nullptr;
     Ref<GameObject> bodyAlive(bodyObject);
-    SendToObject(own, hook);
+    SendToObject(own, which, hook);
     if (bodyObject && bodyObject != own && bodyAlive) {
-        SendToObject(bodyObject, hook);
+        SendToObject(bodyObject, which, hook);
     }
 }
 
@@ -192,25 +192,34 @@ void ContactTracker::Send() {
             }
             switch (event.kind) {
                 case ContactEventKind::TriggerEnter:
-                    SendToSide(self, [other](Component* c) { c->OnTriggerEnter(other); });
+                    SendToSide(self, Component::kTriggerEnterHook,
+                               [other](Component* c) { c->OnTriggerEnter(other); });
                     break;
                 case ContactEventKind::TriggerStay:
-                    SendToSide(self, [other](Component* c) { c->OnTriggerStay(other); });
+                    SendToSide(self, Component::kTriggerStayHook,
+                               [other](Component* c) { c->OnTriggerStay(other); });
                     break;
                 case ContactEventKind::TriggerExit:
-                    SendToSide(self, [other](Component* c) { c->OnTriggerExit(other); });
+                    SendToSide(self, Component::kTriggerExitHook,
+                               [other](Component* c) { c->OnTriggerExit(other); });
                     break;
                 case ContactEventKind::CollisionEnter:
-                    SendToSide(self, [&collision = Describe(event, side, self, other)](
-                                         Component* c) { c->OnCollisionEnter(collision); });
+                    SendToSide(self, Component::kCollisionEnterHook,
+                               [&collision = Describe(event, side, self, other)](Component* c) {
+                                   c->OnCollisionEnter(collision);
+                               });
                     break;
                 case ContactEventKind::CollisionStay:
-                    SendToSide(self, [&collision = Describe(event, side, self, other)](
-                                         Component* c) { c->OnCollisionStay(collision); });
+                    SendToSide(self, Component::kCollisionStayHook,
+                               [&collision = Describe(event, side, self, other)](Component* c) {
+                                   c->OnCollisionStay(collision);
+                               });
                     break;
                 case ContactEventKind::CollisionExit:
-                    SendToSide(self, [&collision = Describe(event, side, self, other)](
-                                         Component* c) { c->OnCollisionExit(collision); });
+                    SendToSide(self, Component::kCollisionExitHook,
+                               [&collision = Describe(event, side, self, other)](Component* c) {
+                                   c->OnCollisionExit(collision);
+                               });
                     break;
             }
         }

@@ -101,8 +101,20 @@ private:
     Collision collision_;
 };
 
-// Calls `hook` on every active and enabled component of the object (see ForEachComponent for
-// what hooks may change meanwhile).
+// Calls `hook` on every active and enabled component of the object whose type overrides
+// `which` (see ForEachComponent for what hooks may change meanwhile).
+template <class Hook>
+void SendToObject(GameObject* object, Component::Hook which, Hook hook) {
+    object->ForEachComponent(
+        [&hook](Component& component) {
+            if (component.isActiveAndEnabled()) {
+                hook(&component);
+            }
+        },
+        which);
+}
+
+// The same for every component, for hooks without a flag of their own.
 template <class Hook>
 void SendToObject(GameObject* object, Hook hook) {
     object->ForEachComponent([&hook](Component& component) {

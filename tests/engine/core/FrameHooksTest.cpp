@@ -51,6 +51,12 @@ public:
     }
 };
 
+class ContactListener : public Component {
+public:
+    void OnTriggerStay(engine::Collider*) override {}
+    void OnCollisionEnter(const engine::Collision&) override {}
+};
+
 class NoFrameHooks : public Noting {
 public:
     void Start() override { Note("Start"); }
@@ -59,20 +65,21 @@ public:
 TEST(FrameHooksTest, ATypeHasTheHooksItOrItsBasesOverride) {
     struct Case {
         const char* type;
-        std::uint8_t hooks;
-        std::uint8_t expected;
+        std::uint16_t hooks;
+        std::uint16_t expected;
     };
     const Case cases[] = {
-        {"Component", Component::FrameHooksOf<Component>(), 0},
-        {"NoFrameHooks", Component::FrameHooksOf<NoFrameHooks>(), 0},
-        {"UpdateOnly", Component::FrameHooksOf<UpdateOnly>(), Component::kUpdateHook},
-        {"InheritsUpdate", Component::FrameHooksOf<InheritsUpdate>(), Component::kUpdateHook},
-        {"PrivateLateUpdate", Component::FrameHooksOf<PrivateLateUpdate>(),
-         Component::kLateUpdateHook},
-        {"FixedAndLate", Component::FrameHooksOf<FixedAndLate>(),
+        {"Component", Component::HooksOf<Component>(), 0},
+        {"NoFrameHooks", Component::HooksOf<NoFrameHooks>(), 0},
+        {"UpdateOnly", Component::HooksOf<UpdateOnly>(), Component::kUpdateHook},
+        {"InheritsUpdate", Component::HooksOf<InheritsUpdate>(), Component::kUpdateHook},
+        {"PrivateLateUpdate", Component::HooksOf<PrivateLateUpdate>(), Component::kLateUpdateHook},
+        {"FixedAndLate", Component::HooksOf<FixedAndLate>(),
          Component::kFixedUpdateHook | Component::kLateUpdateHook},
-        {"HookRecorder", Component::FrameHooksOf<testing_support::HookRecorder>(),
-         Component::kAllFrameHooks},
+        {"HookRecorder", Component::HooksOf<testing_support::HookRecorder>(),
+         Component::kFixedUpdateHook | Component::kUpdateHook | Component::kLateUpdateHook},
+        {"ContactListener", Component::HooksOf<ContactListener>(),
+         Component::kTriggerStayHook | Component::kCollisionEnterHook},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.hooks, c.expected) << c.type;
@@ -131,6 +138,21 @@ TEST(FrameHooksTest, AComponentMadeByTheRegistryRunsItsHooks) {
     made->label = "m";
     context.Step(2);
     EXPECT_EQ(journal.entries(), (Entries{"m.Update", "m.Update"}));
+}
+
+TEST(FrameHooksTest, AWalkOverAnObjectsComponentsMaySkipThoseWithoutAHook) {
+    TestContext context;
+    GameObject* object = GameObject::Create("mixed");
+    object->AddComponent<NoFrameHooks>();
+    auto* listener = object->AddComponent<ContactListener>();
+    object->AddComponent<UpdateOnly>();
+    std::vector<Component*> all;
+    object->ForEachComponent([&all](Component& component) { all.push_back(&component); });
+    EXPECT_EQ(all.size(), object->components().size());
+    std::vector<Component*> staying;
+    object->ForEachComponent([&staying](Component& component) { staying.push_back(&component); },
+                             Component::kTriggerStayHook);
+    EXPECT_EQ(staying, std::vector<Component*>{listener});
 }
 
 }  // namespace
