@@ -6,9 +6,9 @@
 // A trigger pair only feeds the contact reports, and the manifold of a pair whose objects kept
 // their pose and shape already holds what processing it again would find. Resting trigger pairs
 // are common (a trap's jaws over the road, an item over a sleeping ragdoll), and a pair against a
-// triangle mesh costs tens of microseconds a step. A pair is processed again as soon as either
-// object's world transform, collision shape, shape scaling or compound revision differs from the
-// last step, or when the last step did not process it. Its manifold stays in place either way,
+// triangle mesh walks the triangles under it every step. A pair is processed again as soon as
+// either object's world transform, collision shape, shape scaling or compound revision differs from
+// the last step, or when the last step did not process it. Its manifold stays in place either way,
 // so the order of the solid manifolds, which the solver follows, is Bullet's own. Solid pairs
 // are always processed.
 
