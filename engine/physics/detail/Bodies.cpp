@@ -39,7 +39,51 @@ void ArmWatcher(const Transform& transform) {
     static_cast<void>(transform.localToWorldMatrix());
 }
 
+// The transform's pose relative to `body`, one of its ancestors, from the local poses alone:
+// moving the body leaves it exactly as it was.
+Mat4 PoseInBody(const Transform& transform, const Transform& body) {
+    Mat4 pose(1.0f);
+    for (const Transform* at = &transform; at && at != &body; at = at->parent()) {
+        pose = glm::translate(Mat4(1.0f), at->localPosition()) *
+               glm::mat4_cast(at->localRotation()) * glm::scale(Mat4(1.0f), at->localScale()) *
+               pose;
+    }
+    return pose;
+}
+
 }  // namespace
+
+void World::WatchChild(ColliderState& child) {
+    Transform* own = child.collider->transform();
+    const Transform* body = child.body->rigidbody->transform();
+    if (own == body) {
+        return;
+    }
+    Watch(*own, child);
+    ArmWatcher(*own);
+    child.placed = PoseInBody(*own, *body);
+}
+
+void World::UnwatchChild(ColliderState& child, bool transformAlive) {
+    if (child.world == nullptr) {
+        return;
+    }
+    ClearDirty(child);
+    if (transformAlive) {
+        Unwatch(*child.collider->transform(), child);
+    }
+    child.world = nullptr;
+}
+
+void World::SyncChild(ColliderState& child) {
+    const Transform* own = child.collider->transform();
+    ArmWatcher(*own);
+    const Mat4 pose = PoseInBody(*own, *child.body->rigidbody->transform());
+    if (pose != child.placed) {
+        child.placed = pose;
+        RebuildCompound(*child.body);
+    }
+}
 
 void World::AddBody(Rigidbody& rigidbody) {
     if (rigidbody.state_) {
@@ -78,6 +122,7 @@ void World::AddBody(Rigidbody& rigidbody) {
         child->body = state;
         collider->state_ = child;
         state->children.push_back(child);
+        WatchChild(*child);
     }
     RebuildCompound(*state);
     jointsDirty_ = true;
@@ -105,10 +150,13 @@ void World::RemoveBody(Rigidbody& rigidbody, bool transformAlive) {
     for (Collider* collider : leaving) {
         ColliderState* child = collider->state_;
         contacts_.EndPairsOf(collider);
+        // A collider on another object keeps its transform when the body's object goes.
+        const bool childTransformAlive =
+            transformAlive || collider->gameObject() != rigidbody.gameObject();
         if (child->object) {
-            // A trigger on another object keeps its transform when the body's object goes.
-            RemoveFollower(*child,
-                           transformAlive || collider->gameObject() != rigidbody.gameObject());
+            RemoveFollower(*child, childTransformAlive);
+        } else {
+            UnwatchChild(*child, childTransformAlive);
         }
         collider->state_ = nullptr;
         delete child;

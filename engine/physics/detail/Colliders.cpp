@@ -34,6 +34,7 @@ void World::AddCollider(Collider& collider) {
     if (rigidbody && kind == ProxyKind::Static) {
         state->body = rigidbody->state_;
         state->body->children.push_back(state);
+        WatchChild(*state);
         RebuildCompound(*state->body);
         return;
     }
@@ -68,6 +69,7 @@ void World::RemoveCollider(Collider& collider, bool transformAlive) {
             std::erase(state->body->triggers, state);
         }
     } else if (state->body) {
+        UnwatchChild(*state, transformAlive);
         std::erase(state->body->children, state);
         RebuildCompound(*state->body);
     }
@@ -273,7 +275,9 @@ void World::SyncColliders() {
     // its world matrix, which arms its watcher again.
     for (ColliderState* state : dirty_) {
         state->dirtySlot = TransformFollower::kNotDirty;
-        if (state->collider->transform()->localToWorldMatrix() != state->placed) {
+        if (!state->object) {
+            SyncChild(*state);
+        } else if (state->collider->transform()->localToWorldMatrix() != state->placed) {
             PlaceStandalone(*state);
         }
     }

@@ -94,6 +94,9 @@ World::~World() {
         body->rigidbody->transform()->SetWatcher(nullptr);
         dynamics_->removeRigidBody(body->body.get());
         for (ColliderState* child : body->children) {
+            if (child->world) {
+                child->collider->transform()->SetWatcher(nullptr);
+            }
             child->collider->state_ = nullptr;
             delete child;
         }

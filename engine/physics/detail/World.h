@@ -118,6 +118,12 @@ private:
 
     // Bodies.cpp
     void RebuildCompound(BodyState& state);
+    // A compound child on an object below its body's watches its transform, so that moving it
+    // within the body rebuilds the compound; one on the body's own object moves with the body.
+    void WatchChild(ColliderState& child);
+    void UnwatchChild(ColliderState& child, bool transformAlive);
+    // Rebuilds the compound when the child moved within its body since it was placed.
+    void SyncChild(ColliderState& child);
     void TeleportBody(BodyState& state, const Vec3& position, const Quat& rotation);
     void ClearDirty(BodyState& state);
     // Teleports the bodies whose transform game code moved, in the order they were registered.

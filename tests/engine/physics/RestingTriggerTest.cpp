@@ -73,6 +73,9 @@ TEST(RestingTriggerTest, OneChangeOnEitherSideStartsAndEndsTheOverlap) {
          [](RestingPair& s) { s.gate->SetSize(Vec3(1.0f)); }},
         {"the body's collider grows in place", [](RestingPair& s) { s.ball->SetRadius(0.8f); },
          [](RestingPair& s) { s.ball->SetRadius(0.5f); }},
+        {"the body's collider moves within the body",
+         [](RestingPair& s) { s.ball->transform()->SetLocalPosition({-0.2f, -0.2f, 0}); },
+         [](RestingPair& s) { s.ball->transform()->SetLocalPosition({0, 0, 0}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
