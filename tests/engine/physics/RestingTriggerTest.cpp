@@ -74,8 +74,12 @@ TEST(RestingTriggerTest, OneChangeOnEitherSideStartsAndEndsTheOverlap) {
         {"the body's collider grows in place", [](RestingPair& s) { s.ball->SetRadius(0.8f); },
          [](RestingPair& s) { s.ball->SetRadius(0.5f); }},
         {"the body's collider moves within the body",
-         [](RestingPair& s) { s.ball->transform()->SetLocalPosition({-0.2f, -0.2f, 0}); },
-         [](RestingPair& s) { s.ball->transform()->SetLocalPosition({0, 0, 0}); }},
+         [](RestingPair& s) {
+             s.ball->transform()->SetLocalPosition({-0.2f, -0.2f, 0});
+         },
+         [](RestingPair& s) {
+             s.ball->transform()->SetLocalPosition({0, 0, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +135,46 @@ TEST(RestingTriggerTest, ABodysTriggerBesideAMeshFollowsItsMovesAfterResting) {
     context.Step(3, step);
     EXPECT_EQ(CountOf(journal, "jaw.TriggerStay:road"), staysAfter);
     EXPECT_EQ(CountOf(journal, "jaw.TriggerEnter:road"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A body's collider on a child object watches that object's transform: whichever side goes first,
+// the world forgets the watch, and moving what is left is safe.
+TEST(RestingTriggerTest, AWatchedChildColliderMayGoBeforeOrAfterItsBody) {
+    struct Case {
+        const char* name;
+        std::function<void(RestingPair&)> remove;
+    };
+    const Case cases[] = {
+        {"the child's object is destroyed", [](RestingPair& s) { Destroy(s.ball->gameObject()); }},
+        {"the child's object goes at once",
+         [](RestingPair& s) { s.ball->gameObject()->DestroyImmediate(); }},
+        {"the collider is destroyed", [](RestingPair& s) { Destroy(s.ball); }},
+        {"the collider is disabled", [](RestingPair& s) { s.ball->SetEnabled(false); }},
+        {"the body is destroyed",
+         [](RestingPair& s) { Destroy(s.visitor->GetComponent<Rigidbody>()); }},
+        {"the body's object is destroyed", [](RestingPair& s) { Destroy(s.visitor); }},
+        {"the body's object goes at once", [](RestingPair& s) { s.visitor->DestroyImmediate(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestingPair scene;
+        engine::Ref<GameObject> piece(scene.ball->gameObject());
+        scene.ball->transform()->SetLocalPosition({-0.2f, -0.2f, 0});
+        scene.Steps(2);
+        ASSERT_EQ(CountOf(scene.journal, "gate.TriggerEnter:piece"), 1);
+        c.remove(scene);
+        scene.Steps(2);
+        if (piece) {
+            piece->transform()->SetLocalPosition({0, 0, 0});
+            piece->transform()->SetPosition({0, 0, 0});
+        }
+        scene.Steps(2);
+        EXPECT_EQ(CountOf(scene.journal, "gate.TriggerExit:piece"), 0);
+    }
 }
 
 }  // namespace
