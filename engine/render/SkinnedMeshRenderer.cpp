@@ -32,11 +32,6 @@ const std::vector<SkinnedMeshRenderer::BoneBox>& SkinnedMeshRenderer::BoneBoxes(
     return boxes_;
 }
 
-const Mat4& SkinnedMeshRenderer::BoneMatrix(std::size_t bone) const {
-    const Transform* placed = bone < bones.size() ? bones[bone].get() : nullptr;
-    return (placed ? placed : transform())->localToWorldMatrix();
-}
-
 Bounds SkinnedMeshRenderer::Pose(std::vector<Mat4>& matrices) const {
     return PoseInto(&matrices);
 }
@@ -51,20 +46,32 @@ Bounds SkinnedMeshRenderer::PoseInto(std::vector<Mat4>* matrices) const {
         return Bounds(transform()->position(), Vec3(0.0f));
     }
     const std::vector<BoneBox>& boxes = BoneBoxes(*mesh);
-    Bounds out;
-    bool first = true;
+    // Bones are resolved, then placed, then boxed, each in a loop of its own, so the cache misses
+    // on scattered references and transforms of one loop overlap rather than queue.
+    resolved_.resize(boxes.size());
     for (std::size_t bone = 0; bone < boxes.size(); ++bone) {
-        const Mat4& matrix = BoneMatrix(bone);
+        const Transform* placed = bone < bones.size() ? bones[bone].get() : nullptr;
+        resolved_[bone] = placed ? placed : transform();
+    }
+    const std::size_t first = matrices ? matrices->size() : 0;
+    for (const Transform* bone : resolved_) {
+        const Mat4& matrix = bone->localToWorldMatrix();
         if (matrices) {
             matrices->push_back(matrix);
         }
+    }
+    Bounds out;
+    bool empty = true;
+    for (std::size_t bone = 0; bone < boxes.size(); ++bone) {
         if (!boxes[bone].used) {
             continue;
         }
-        const Bounds world = WorldBounds(boxes[bone].local, matrix);
-        if (first) {
+        const Bounds world =
+            WorldBounds(boxes[bone].local, matrices ? (*matrices)[first + bone]
+                                                    : resolved_[bone]->localToWorldMatrix());
+        if (empty) {
             out = world;
-            first = false;
+            empty = false;
         } else {
             out.Encapsulate(world);
         }

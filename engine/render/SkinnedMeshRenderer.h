@@ -42,13 +42,14 @@ private:
         bool used = false;
     };
     const std::vector<BoneBox>& BoneBoxes(const Mesh& mesh) const;
-    const Mat4& BoneMatrix(std::size_t bone) const;
     Bounds PoseInto(std::vector<Mat4>* matrices) const;
 
     Ref<Mesh> mesh_;
     mutable std::uint64_t boxesMesh_ = 0;
     mutable std::uint64_t boxesVersion_ = 0;
     mutable std::vector<BoneBox> boxes_;
+    // Scratch of PoseInto, kept so that posing allocates nothing after the first frame.
+    mutable std::vector<const Transform*> resolved_;
 };
 
 // Registers SkinnedMeshRenderer (under Renderer: "sharedMesh", "bones") for stage files.

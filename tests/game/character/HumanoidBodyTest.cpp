@@ -16,6 +16,7 @@
 #include "game/character/HumanoidClips.h"
 #include "game/character/HumanoidFigure.h"
 #include "game/character/HumanoidLooks.h"
+#include "game/character/HumanoidParts.h"
 #include "game/zombie/FollowerCharacterController.h"
 #include "support/CharacterAnimator.h"
 #include "support/TestContext.h"
@@ -174,6 +175,57 @@ TEST_F(HumanoidBodyTest, StandsOnItsOriginFacingForwardAboutOnePointEightTall) {
         const Vec3 eye = head->TransformPoint(leftEye->position);
         EXPECT_GT(eye.z, body->bone(HumanoidBone::Head)->position().z) << "faces +z";
         EXPECT_LT(eye.x, 5.0f) << "the left eye is on the -x side";
+        engine::Destroy(body->gameObject());
+    }
+}
+
+// Mid-stride, where every bone is turned, each vertex of the figure, placed by its bone, lies where
+// the same piece hung on that bone as a part object of its own would put it, and faces the same
+// way; in every look.
+TEST_F(HumanoidBodyTest, TheFigurePosedByItsBonesMatchesItsPiecesAsPartObjects) {
+    auto* controller = testing_support::MakeCharacterAnimatorController();
+    auto& parts = engine::Runtime::Current().Module<game::HumanoidParts>();
+    for (int variant = 0; variant < static_cast<int>(game::HumanoidLooks().size()); ++variant) {
+        SCOPED_TRACE("variant " + std::to_string(variant));
+        HumanoidBody* body = Spawn(variant, {1, 0, 2});
+        auto* animator = body->gameObject()->AddComponent<engine::Animator>();
+        animator->SetController(controller);
+        animator->SetBool("isRunning", true);
+        context.Step(23);
+        const engine::SkinnedMeshRenderer* figure = Figure(*body->gameObject());
+        ASSERT_NE(figure, nullptr);
+        const engine::Mesh& mesh = *figure->sharedMesh();
+        std::vector<engine::Mat4> bones;
+        figure->Pose(bones);
+
+        std::size_t vertex = 0;
+        float farthest = 0.0f;
+        float widestTurn = 0.0f;
+        for (const game::HumanoidPiece& piece : game::FigurePieces(body->look())) {
+            GameObject* part = GameObject::Create("Part", body->bone(piece.bone));
+            part->transform()->SetLocalPosition(piece.position);
+            part->transform()->SetLocalEulerAngles(piece.eulerDegrees);
+            part->transform()->SetLocalScale(piece.scale);
+            const engine::Mat4& placed = part->transform()->localToWorldMatrix();
+            const glm::mat3 turned = glm::transpose(glm::inverse(glm::mat3(placed)));
+            const engine::Mesh& unit = *parts.MeshFor(piece.shape);
+            for (std::size_t v = 0; v < unit.vertices().size(); ++v, ++vertex) {
+                ASSERT_LT(vertex, mesh.vertices().size());
+                ASSERT_EQ(mesh.boneIndices()[vertex], static_cast<std::uint8_t>(piece.bone));
+                const engine::Mat4& bone = bones[static_cast<std::size_t>(piece.bone)];
+                const Vec3 want = Vec3(placed * engine::Vec4(unit.vertices()[v], 1.0f));
+                const Vec3 got = Vec3(bone * engine::Vec4(mesh.vertices()[vertex], 1.0f));
+                farthest = std::max(farthest, glm::distance(want, got));
+                const Vec3 wantNormal = glm::normalize(turned * unit.normals()[v]);
+                const Vec3 gotNormal = glm::normalize(
+                    glm::transpose(glm::inverse(glm::mat3(bone))) * mesh.normals()[vertex]);
+                widestTurn = std::max(widestTurn, 1.0f - glm::dot(wantNormal, gotNormal));
+            }
+            part->DestroyImmediate();
+        }
+        EXPECT_EQ(vertex, mesh.vertices().size()) << "every vertex belongs to a piece";
+        EXPECT_LT(farthest, 1e-4f) << "metres";
+        EXPECT_LT(widestTurn, 1e-4f);
         engine::Destroy(body->gameObject());
     }
 }
