@@ -3,7 +3,7 @@
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/character/HumanoidBody.h"
 #include "game/character/HumanoidClips.h"
 
@@ -58,6 +58,7 @@ void BM_AnimatorsPerFrame(benchmark::State& state) {
         animators.push_back(animator);
     }
     int frame = 0;
+    std::vector<engine::Mat4> bones;
     for (auto _ : state) {
         if (++frame % 30 == 0) {
             for (engine::Animator* animator : animators) {
@@ -88,12 +89,13 @@ engine::AnimatorController* HumanoidController() {
 
 // One frame of N humanoid bodies posed by their animators: a third idling, a third walking, a
 // third running, every 60th frame a few of them changing state (with a cross-fade). With
-// `readWorld` the frame also reads every part's world matrix, as a renderer would.
+// `readWorld` the frame also poses every body's figure from its bones' world matrices, as a
+// renderer would.
 void PosedHumanoids(benchmark::State& state, bool readWorld) {
     engine::Runtime runtime;
     engine::AnimatorController* controller = HumanoidController();
     std::vector<engine::Animator*> animators;
-    std::vector<const engine::Transform*> parts;
+    std::vector<const engine::SkinnedMeshRenderer*> figures;
     for (int i = 0; i < state.range(0); ++i) {
         engine::GameObject* character = engine::GameObject::Create("character");
         character->transform()->SetPosition(
@@ -103,9 +105,7 @@ void PosedHumanoids(benchmark::State& state, bool readWorld) {
         animator->SetFloat("Speed", static_cast<float>(i % 3) * 2.0f);
         animator->SetFloat("RunMultiplier", 0.8f + 0.01f * static_cast<float>(i % 40));
         character->AddComponent<game::HumanoidBody>()->variant = i;
-        for (const auto* part : character->GetComponentsInChildren<engine::MeshRenderer>()) {
-            parts.push_back(part->transform());
-        }
+        figures.push_back(character->GetComponent<engine::SkinnedMeshRenderer>());
         animators.push_back(animator);
     }
     // Past the first cross-fades and binds.
@@ -113,6 +113,7 @@ void PosedHumanoids(benchmark::State& state, bool readWorld) {
         runtime.Frame(1.0f / 60.0f);
     }
     int frame = 0;
+    std::vector<engine::Mat4> bones;
     for (auto _ : state) {
         if (++frame % 60 == 0) {
             for (std::size_t i = static_cast<std::size_t>(frame / 60) % 10; i < animators.size();
@@ -122,8 +123,9 @@ void PosedHumanoids(benchmark::State& state, bool readWorld) {
         }
         runtime.Frame(1.0f / 60.0f);
         if (readWorld) {
-            for (const engine::Transform* part : parts) {
-                benchmark::DoNotOptimize(part->localToWorldMatrix());
+            bones.clear();
+            for (const engine::SkinnedMeshRenderer* figure : figures) {
+                benchmark::DoNotOptimize(figure->Pose(bones));
             }
         }
     }

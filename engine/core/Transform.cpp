@@ -54,8 +54,13 @@ void Transform::SetLocalScale(const Vec3& scale) {
 
 const Mat4& Transform::localToWorldMatrix() const {
     if (worldDirty_) {
-        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1.0f), localScale_);
+        // Translation times rotation times scale, composed directly: the same numbers without
+        // the two full matrix products, which a crowd's bones pay for every frame.
+        Mat4 local = glm::mat4_cast(localRotation_);
+        local[0] *= localScale_.x;
+        local[1] *= localScale_.y;
+        local[2] *= localScale_.z;
+        local[3] = Vec4(localPosition_, 1.0f);
         localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         worldDirty_ = false;
         subtreeMarked_ = false;

@@ -33,6 +33,11 @@ void Mesh::SetUvs(std::vector<Vec2> uvs) {
     ++version_;
 }
 
+void Mesh::SetBoneIndices(std::vector<std::uint8_t> indices) {
+    boneIndices_ = std::move(indices);
+    ++version_;
+}
+
 namespace {
 // Why the index list cannot be used with `vertexCount` vertices; empty when it can.
 std::string TriangleListFault(const std::vector<int>& triangles, int vertexCount) {
@@ -125,6 +130,7 @@ void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
     uvs_.clear();
+    boneIndices_.clear();
     triangles_.clear();
     subMeshStarts_.clear();
     bounds_ = Bounds();

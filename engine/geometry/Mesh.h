@@ -11,7 +11,7 @@
 namespace engine {
 
 // Triangle geometry shared by renderers and mesh colliders: vertex positions with optional
-// normals and uvs (one per vertex when present), and triangles as index triples.
+// normals, uvs and bone indices (one per vertex when present), and triangles as index triples.
 //
 // Setting the vertices recomputes the bounds, and drops the triangles (with a log line) when some
 // name a vertex the new list does not have; every change bumps `version()`, which users that
@@ -24,6 +24,9 @@ public:
     void SetNormals(std::vector<Vec3> normals);
     const std::vector<Vec2>& uvs() const { return uvs_; }
     void SetUvs(std::vector<Vec2> uvs);
+    // The bone each vertex follows, wholly, when a SkinnedMeshRenderer draws the mesh.
+    const std::vector<std::uint8_t>& boneIndices() const { return boneIndices_; }
+    void SetBoneIndices(std::vector<std::uint8_t> indices);
     // Three indices into the vertices per triangle; a list whose length is not a multiple of
     // three, or that names a missing vertex, is refused with a log line.
     // Every submesh's triangles, one after the other (what colliders use).
@@ -53,6 +56,7 @@ private:
     std::vector<Vec3> vertices_;
     std::vector<Vec3> normals_;
     std::vector<Vec2> uvs_;
+    std::vector<std::uint8_t> boneIndices_;
     std::vector<int> triangles_;
     // Where each submesh's indices start in triangles_; one entry per submesh.
     std::vector<std::size_t> subMeshStarts_;

@@ -26,8 +26,9 @@ class Material;
 // frame visits them without walking the scene.
 class Renderer : public Component {
 public:
-    // What the GL renderer draws of it: the MeshFilter's mesh, or the text of a TextMesh.
-    enum class Kind { Mesh, Text };
+    // What the GL renderer draws of it: the MeshFilter's mesh, the text of a TextMesh, or a
+    // SkinnedMeshRenderer's mesh posed by its bones.
+    enum class Kind { Mesh, Text, Skinned };
 
     Kind kind() const { return kind_; }
 

@@ -15,6 +15,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/rig/CameraRig.h"
 #include "engine/scene/AnimatorControllerAsset.h"
@@ -40,6 +41,7 @@ void RegisterEngineComponents(ComponentRegistry& registry) {
         // Bases and enumeration names before the types and asset kinds that use them.
         RegisterRenderer(r);
         RegisterMeshRenderer(r);
+        RegisterSkinnedMeshRenderer(r);
         RegisterMeshFilter(r);
         RegisterTextMesh(r);
         RegisterCamera(r);

@@ -6,14 +6,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/BlobShadow.h"
-#include "engine/render/MeshFilter.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/character/HumanoidClips.h"
-#include "game/character/HumanoidFigure.h"
 #include "game/character/HumanoidLooks.h"
 #include "game/character/HumanoidParts.h"
 
-#include <string>
+#include <vector>
 
 namespace game {
 
@@ -36,14 +34,15 @@ void HumanoidBody::Awake() {
     for (std::size_t i = 0; i < bones.size(); ++i) {
         _bones[i] = bones[i];
     }
-    if (ClearParts()) {
+    const auto* dressed = GetComponent<engine::SkinnedMeshRenderer>();
+    if (dressed && dressed->sharedMesh()) {
         for (std::size_t i = 0; i < _bones.size(); ++i) {
             engine::Transform* bone = _bones[i].get();
             bone->SetLocalPosition(BoneLayout(static_cast<HumanoidBone>(i)).position);
             bone->SetLocalRotation(engine::math::Identity());
         }
     }
-    HangParts(look());
+    Dress(look());
 
     if (blobShadow && !GetComponent<engine::BlobShadow>()) {
         gameObject()->AddComponent<engine::BlobShadow>()->radius = kShadowRadius * look().build;
@@ -54,37 +53,16 @@ void HumanoidBody::Awake() {
     }
 }
 
-bool HumanoidBody::ClearParts() {
-    bool found = false;
-    for (const engine::Ref<engine::Transform>& bone : _bones) {
-        for (engine::Transform* child : bone->children()) {
-            engine::GameObject* part = child->gameObject();
-            if (part->name().starts_with(kPartPrefix) && !part->IsMarkedForDestroy()) {
-                part->SetActive(false);
-                engine::Destroy(part);
-                found = true;
-            }
-        }
+void HumanoidBody::Dress(const HumanoidLook& look) {
+    auto* renderer = GetComponent<engine::SkinnedMeshRenderer>();
+    if (!renderer) {
+        renderer = gameObject()->AddComponent<engine::SkinnedMeshRenderer>();
     }
-    return found;
-}
-
-void HumanoidBody::HangParts(const HumanoidLook& look) {
-    auto& parts = engine::Runtime::Current().Module<HumanoidParts>();
-    const std::string prefix(kPartPrefix);
-    for (const HumanoidPiece& piece : FigurePieces(look)) {
-        engine::Transform* onto = bone(piece.bone);
-        engine::GameObject* part =
-            gameObject()->scene()->CreateGameObject(prefix + std::string(piece.name), onto);
-        part->SetLayer(gameObject()->layer());
-        engine::Transform* placed = part->transform();
-        placed->SetLocalPosition(piece.position);
-        placed->SetLocalEulerAngles(piece.eulerDegrees);
-        placed->SetLocalScale(piece.scale);
-        part->AddComponent<engine::MeshFilter>()->SetSharedMesh(parts.MeshFor(piece.shape));
-        part->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
-            parts.MaterialFor(*piece.paint));
-    }
+    std::vector<engine::Material*> materials;
+    renderer->SetSharedMesh(
+        engine::Runtime::Current().Module<HumanoidParts>().FigureFor(look, materials));
+    renderer->SetSharedMaterials(materials);
+    renderer->bones.assign(_bones.begin(), _bones.end());
 }
 
 void RegisterHumanoidBody(engine::ComponentRegistry& registry) {

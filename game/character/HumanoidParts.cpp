@@ -1,6 +1,7 @@
 #include "game/character/HumanoidParts.h"
 
 #include "engine/render/Primitives.h"
+#include "game/character/HumanoidFigureMesh.h"
 #include "game/character/HumanoidLooks.h"
 
 #include <algorithm>
@@ -54,6 +55,23 @@ engine::Material* HumanoidParts::MaterialFor(const HumanoidPaint& paint) {
     made->SetFloat(engine::Material::kRimPower, kRimPower);
     materials_.emplace_back(made);
     return made;
+}
+
+engine::Mesh* HumanoidParts::FigureFor(const HumanoidLook& look,
+                                       std::vector<engine::Material*>& materials) {
+    auto figure = std::find_if(figures_.begin(), figures_.end(),
+                               [&look](const Figure& f) { return f.look == &look; });
+    if (figure == figures_.end()) {
+        figure = figures_.insert(figures_.end(), Figure{&look, {}, {}});
+    }
+    if (!figure->mesh) {
+        figure->mesh = BuildFigureMesh(look, *this, figure->paints);
+    }
+    materials.clear();
+    for (const HumanoidPaint* paint : figure->paints) {
+        materials.push_back(MaterialFor(*paint));
+    }
+    return figure->mesh.get();
 }
 
 }  // namespace game

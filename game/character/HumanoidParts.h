@@ -11,12 +11,13 @@
 
 namespace game {
 
+struct HumanoidLook;
 struct HumanoidPaint;
 
-// The meshes and materials every humanoid body of a runtime shares: one unit mesh per shape and
-// one material per palette colour, made on first use under a "Humanoid ..." name and found by
-// that name afterwards (made again if someone destroyed it). The materials carry a warm rim
-// light, so characters stand out from what is behind them.
+// The meshes and materials every humanoid body of a runtime shares: one unit mesh per shape, one
+// figure mesh per look (BuildFigureMesh) and one material per palette colour, made on first use
+// under a "Humanoid ..." name and found afterwards (made again if someone destroyed it). The
+// materials carry a warm rim light, so characters stand out from what is behind them.
 class HumanoidParts : public engine::RuntimeModule {
 public:
     // Unit sizes: a sphere 1 across, a capsule 1 across and 2 long along y, a box 1 on each side.
@@ -26,9 +27,19 @@ public:
 
     engine::Mesh* MeshFor(Shape shape);
     engine::Material* MaterialFor(const HumanoidPaint& paint);
+    // The figure mesh of `look` (one of HumanoidLooks()); `materials` receives the material of
+    // each of its submeshes.
+    engine::Mesh* FigureFor(const HumanoidLook& look, std::vector<engine::Material*>& materials);
 
 private:
+    struct Figure {
+        const HumanoidLook* look = nullptr;
+        engine::Ref<engine::Mesh> mesh;
+        std::vector<const HumanoidPaint*> paints;
+    };
+
     std::array<engine::Ref<engine::Mesh>, 3> meshes_;
+    std::vector<Figure> figures_;
     std::vector<engine::Ref<engine::Material>> materials_;
 };
 

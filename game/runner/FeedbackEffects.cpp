@@ -9,7 +9,7 @@
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/rig/CameraRig.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
@@ -107,7 +107,11 @@ void FeedbackEffects::StartFlash() {
     // Lit, so the body keeps its shape, and glowing, so the colour reads even in shade.
     _flashMaterial->SetColor(flashColor);
     _flashMaterial->SetColor(engine::Material::kEmissionColor, flashColor * 0.6f);
-    for (engine::MeshRenderer* renderer : GetComponentsInChildren<engine::MeshRenderer>()) {
+    for (engine::Renderer* renderer : GetComponentsInChildren<engine::Renderer>()) {
+        // Text keeps its colour; bodies, skinned or not, flash.
+        if (renderer->kind() == engine::Renderer::Kind::Text) {
+            continue;
+        }
         Flashed entry{engine::Ref<engine::Renderer>(renderer), {}};
         for (int subMesh = 0; engine::Material* material = renderer->SharedMaterialFor(subMesh);
              ++subMesh) {

@@ -11,6 +11,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModel.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/TextMesh.h"
 
 #include <algorithm>
@@ -28,10 +29,8 @@ bool IsTransparent(const Material& material) {
 // By instance ids rather than addresses, so that coplanar surfaces draw in the same order in
 // every run.
 bool DrawsBefore(const SurfaceDraw& a, const SurfaceDraw& b) {
-    return std::make_tuple(a.kind, a.material->InstanceId(), a.mesh->InstanceId(), a.subMesh,
-                           a.mirrored, a.order) < std::make_tuple(b.kind, b.material->InstanceId(),
-                                                                  b.mesh->InstanceId(), b.subMesh,
-                                                                  b.mirrored, b.order);
+    return std::tie(a.kind, a.materialId, a.meshId, a.subMesh, a.mirrored, a.order) <
+           std::tie(b.kind, b.materialId, b.meshId, b.subMesh, b.mirrored, b.order);
 }
 
 bool FartherFirst(const SurfaceDraw& a, const SurfaceDraw& b) {
@@ -46,6 +45,7 @@ void DrawList::Gather(const Camera& camera) {
     eye_ = camera.transform()->position();
     opaque_.clear();
     transparent_.clear();
+    bones_.clear();
     shadows_.clear();
     placedSystems_.clear();
     particleSystems_.clear();
@@ -58,10 +58,16 @@ void DrawList::Gather(const Camera& camera) {
         if (!Seen(renderer)) {
             return;
         }
-        if (renderer.kind() == Renderer::Kind::Text) {
-            texts_.push_back(static_cast<const TextMesh*>(&renderer));
-        } else {
-            AddRenderer(static_cast<const MeshRenderer&>(renderer));
+        switch (renderer.kind()) {
+            case Renderer::Kind::Text:
+                texts_.push_back(static_cast<const TextMesh*>(&renderer));
+                break;
+            case Renderer::Kind::Mesh:
+                AddRenderer(static_cast<const MeshRenderer&>(renderer));
+                break;
+            case Renderer::Kind::Skinned:
+                AddSkinned(static_cast<const SkinnedMeshRenderer&>(renderer));
+                break;
         }
     });
     model.ForEachShadow([this](BlobShadow& shadow) {
@@ -99,19 +105,55 @@ void DrawList::AddRenderer(const MeshRenderer& renderer) {
     if (!Camera::IsVisible(bounds, frustum_)) {
         return;
     }
-    const float distance = glm::distance(eye_, bounds.center);
-    const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+    SurfaceDraw common;
+    common.model = &model;
+    common.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+    common.distance = glm::distance(eye_, bounds.center);
+    renderers_ += AddSubMeshes(renderer, *mesh, common) ? 1 : 0;
+}
+
+void DrawList::AddSkinned(const SkinnedMeshRenderer& renderer) {
+    const Mesh* mesh = renderer.sharedMesh();
+    if (mesh == nullptr || mesh->vertices().empty()) {
+        return;
+    }
+    const std::size_t first = bones_.size();
+    const Bounds bounds = renderer.Pose(bones_);
+    if (!Camera::IsVisible(bounds, frustum_)) {
+        bones_.resize(first);
+        return;
+    }
+    SurfaceDraw common;
+    common.firstBone = static_cast<int>(first);
+    // Bones that mirror on their own are not looked for: the object's transform decides.
+    common.mirrored =
+        glm::determinant(glm::mat3(renderer.transform()->localToWorldMatrix())) < 0.0f;
+    common.distance = glm::distance(eye_, bounds.center);
+    if (AddSubMeshes(renderer, *mesh, common)) {
+        ++renderers_;
+    } else {
+        bones_.resize(first);
+    }
+}
+
+bool DrawList::AddSubMeshes(const Renderer& renderer, const Mesh& mesh, const SurfaceDraw& common) {
     bool drawn = false;
-    for (int subMesh = 0; subMesh < mesh->subMeshCount(); ++subMesh) {
+    for (int subMesh = 0; subMesh < mesh.subMeshCount(); ++subMesh) {
         const Material* material = renderer.SharedMaterialFor(subMesh);
         if (material == nullptr) {
             continue;
         }
-        opaque_.push_back({mesh, material, &model, material->shader()->kind(), subMesh, mirrored,
-                           distance, order_++});
+        SurfaceDraw& draw = opaque_.emplace_back(common);
+        draw.mesh = &mesh;
+        draw.material = material;
+        draw.materialId = material->InstanceId();
+        draw.meshId = mesh.InstanceId();
+        draw.kind = material->shader()->kind();
+        draw.subMesh = subMesh;
+        draw.order = order_++;
         drawn = true;
     }
-    renderers_ += drawn ? 1 : 0;
+    return drawn;
 }
 
 void DrawList::SplitAndSort() {

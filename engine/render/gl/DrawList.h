@@ -15,6 +15,8 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class ParticleSystem;
+class Renderer;
+class SkinnedMeshRenderer;
 class TextMesh;
 class Transform;
 }  // namespace engine
@@ -25,7 +27,13 @@ namespace engine::gl {
 struct SurfaceDraw {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
-    const Mat4* model = nullptr;  // the transform's cached world matrix
+    // The transform's cached world matrix; none for a skinned draw, whose bones' matrices start
+    // at `firstBone` in DrawList::boneMatrices().
+    const Mat4* model = nullptr;
+    int firstBone = -1;
+    // Instance ids of the material and the mesh, kept here so sorting reads no asset.
+    std::uint64_t materialId = 0;
+    std::uint64_t meshId = 0;
     Shader::Kind kind = Shader::Kind::Standard;
     int subMesh = 0;
     // A world matrix that mirrors turns the mesh's winding around, so such draws batch apart.
@@ -36,10 +44,11 @@ struct SurfaceDraw {
 
 // What one camera sees in a frame, gathered from the runtime's lists of live renderers, shadows,
 // lights and particle systems (RenderModel, ParticleModule) rather than from the scene: the
-// submeshes of enabled mesh renderers whose layer the camera draws and whose bounds reach into
-// its frustum, split into opaque and transparent ones; the enabled blob shadows, text meshes and
-// the particle systems with live particles on layers it draws; the first kMaxLights enabled
-// directional lights in the order they were enabled. Costs O(live members of those lists).
+// submeshes of enabled mesh and skinned mesh renderers whose layer the camera draws and whose
+// bounds (posed, for skinned ones) reach into its frustum, split into opaque and transparent
+// ones, with the bone matrices of the skinned ones in one table; the enabled blob shadows, text
+// meshes and the particle systems with live particles on layers it draws; the first kMaxLights
+// enabled directional lights in the order they were enabled. Costs O(live members of those lists).
 // Opaque draws come ordered by shader, material, mesh and submesh, so equal ones are neighbours;
 // transparent ones from the farthest to the nearest. The lists keep their storage between frames.
 class DrawList {
@@ -56,14 +65,19 @@ public:
     const std::vector<const Light*>& lights() const { return lights_; }
     // Enabled text meshes on layers the camera draws, in enable order (not culled yet).
     const std::vector<const TextMesh*>& texts() const { return texts_; }
+    // The world matrices of the bones of every skinned draw, renderer after renderer.
+    const std::vector<Mat4>& boneMatrices() const { return bones_; }
     // The frustum of the camera last gathered for.
     const Camera::Frustum& frustum() const { return frustum_; }
-    // Mesh renderers with at least one submesh drawn.
+    // Mesh and skinned mesh renderers with at least one submesh drawn.
     int renderers() const { return renderers_; }
 
 private:
     bool Seen(const Component& component) const;
     void AddRenderer(const MeshRenderer& renderer);
+    void AddSkinned(const SkinnedMeshRenderer& renderer);
+    // One draw per submesh that has a material; whether any was added.
+    bool AddSubMeshes(const Renderer& renderer, const Mesh& mesh, const SurfaceDraw& common);
     void SplitAndSort();
 
     // The camera being gathered for.
@@ -73,6 +87,7 @@ private:
 
     std::vector<SurfaceDraw> opaque_;
     std::vector<SurfaceDraw> transparent_;
+    std::vector<Mat4> bones_;
     std::vector<const BlobShadow*> shadows_;
     struct PlacedSystem {
         float distance = 0.0f;

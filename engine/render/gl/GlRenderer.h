@@ -35,9 +35,10 @@ struct DepthImage {
 
 // Draws the active scene's visual model with OpenGL 3.3 core (shaders that also build as GLSL
 // ES 3.00), in passes:
-//   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh, whose layer the
-//      camera draws and whose bounds reach into its frustum, each submesh with the material the
-//      renderer gives it; equal mesh, submesh and material make one instanced call;
+//   1. opaque surfaces: every enabled MeshRenderer with a MeshFilter mesh and every enabled
+//      SkinnedMeshRenderer (its mesh posed by its bones), whose layer the camera draws and whose
+//      bounds reach into its frustum, each submesh with the material the renderer gives it;
+//      equal mesh, submesh and material make one instanced call;
 //   2. the camera's sky where no opaque surface is, in one call (clear flags Skybox only);
 //   3. blob shadows of active objects on layers the camera draws, in one call;
 //   4. transparent surfaces (an "Alpha Blended" or "AlphaMask" shader, or a main colour alpha

@@ -5,7 +5,7 @@
 namespace engine::gl {
 namespace {
 
-constexpr std::size_t kFloatsPerVertex = 8;  // position 3, normal 3, uv 2
+constexpr std::size_t kFloatsPerVertex = 9;  // position 3, normal 3, uv 2, bone 1
 
 void Point(GLuint attribute, GLint size, std::size_t firstFloat) {
     glEnableVertexAttribArray(attribute);
@@ -35,6 +35,7 @@ const GpuMesh& MeshCache::Get(const Mesh& mesh) {
         Point(kPositionAttribute, 3, 0);
         Point(kNormalAttribute, 3, 3);
         Point(kUvAttribute, 2, 6);
+        Point(kBoneAttribute, 1, 8);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.gpu.indexBuffer);
         glBindVertexArray(0);
     }
@@ -50,6 +51,7 @@ void MeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
     const std::size_t count = positions.size();
     const bool hasNormals = mesh.normals().size() == count;
     const bool hasUvs = mesh.uvs().size() == count;
+    const bool hasBones = mesh.boneIndices().size() == count;
     vertices_.assign(count * kFloatsPerVertex, 0.0f);
     for (std::size_t i = 0; i < count; ++i) {
         float* vertex = &vertices_[i * kFloatsPerVertex];
@@ -64,6 +66,9 @@ void MeshCache::Upload(const Mesh& mesh, GpuMesh& gpu) {
         if (hasUvs) {
             vertex[6] = mesh.uvs()[i].x;
             vertex[7] = mesh.uvs()[i].y;
+        }
+        if (hasBones) {
+            vertex[8] = static_cast<float>(mesh.boneIndices()[i]);
         }
     }
 

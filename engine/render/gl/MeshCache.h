@@ -15,12 +15,18 @@ class Mesh;
 
 namespace engine::gl {
 
-// The vertex attribute locations every mesh program reads.
-enum MeshAttribute : GLuint { kPositionAttribute = 0, kNormalAttribute = 1, kUvAttribute = 2 };
+// The vertex attribute locations mesh programs read; instance data takes the locations between
+// the uvs and the bone index.
+enum MeshAttribute : GLuint {
+    kPositionAttribute = 0,
+    kNormalAttribute = 1,
+    kUvAttribute = 2,
+    kBoneAttribute = 7,
+};
 
-// A mesh as the GPU holds it: one vertex array over interleaved positions, normals and uvs (zero
-// where the mesh has none, which the shaders read as "unlit" and "one texel") and one index
-// buffer with the submeshes one after the other.
+// A mesh as the GPU holds it: one vertex array over interleaved positions, normals, uvs and bone
+// indices (zero where the mesh has none, which the shaders read as "unlit", "one texel" and "the
+// first bone") and one index buffer with the submeshes one after the other.
 struct GpuMesh {
     struct SubMesh {
         std::size_t firstIndex = 0;

@@ -7,34 +7,57 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdint>
+#include <string>
 #include <tuple>
 
 namespace engine::gl {
 namespace {
 
-// The world matrix of each instance takes four attribute slots after the mesh's own.
+// The world matrix of each instance takes four attribute slots after the mesh's own; a skinned
+// instance's first bone one slot after the mesh's bone index.
 constexpr GLuint kModelAttribute = 3;
+constexpr GLuint kFirstBoneAttribute = 8;
 
 constexpr const char* kVertexBody = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#if defined(SKINNED)
+layout(location = 7) in float aBone;
+layout(location = 8) in float aFirstBone;
+uniform highp sampler2D uBones;
+// Three texels per bone hold the top rows of its world matrix (see BoneTable).
+mat4 BoneMatrix() {
+    int texel = (int(aFirstBone + 0.5) + int(aBone + 0.5)) * 3;
+    int width = textureSize(uBones, 0).x;
+    vec4 row0 = texelFetch(uBones, ivec2(texel % width, texel / width), 0);
+    vec4 row1 = texelFetch(uBones, ivec2((texel + 1) % width, (texel + 1) / width), 0);
+    vec4 row2 = texelFetch(uBones, ivec2((texel + 2) % width, (texel + 2) / width), 0);
+    return transpose(mat4(row0, row1, row2, vec4(0.0, 0.0, 0.0, 1.0)));
+}
+#else
 layout(location = 3) in mat4 aModel;
+#endif
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 void main() {
+#if defined(SKINNED)
+    mat4 model = BoneMatrix();
+#else
+    mat4 model = aModel;
+#endif
     // The cofactor matrix is the inverse transpose scaled by the determinant, which normalize
     // removes; its sign keeps mirrored instances' normals facing out. Normalizing here keeps the
     // fragment shader's "no normals" test (a zero normal) apart from a small scale's short ones.
-    mat3 m = mat3(aModel);
+    mat3 m = mat3(model);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     float handedness = dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0;
     vec3 normal = handedness * (cofactor * aNormal);
     vNormal = dot(normal, normal) > 0.0 ? normalize(normal) : vec3(0.0);
     vUv = aUv;
-    vec4 world = aModel * vec4(aPosition, 1.0);
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProjection * world;
 }
@@ -109,7 +132,8 @@ void SetLitExtras(GLint emissionUniform, GLint rimUniform, const Material& mater
 
 bool SameRun(const SurfaceDraw& a, const SurfaceDraw& b) {
     return std::tie(a.mesh, a.subMesh, a.material, a.mirrored) ==
-           std::tie(b.mesh, b.subMesh, b.material, b.mirrored);
+               std::tie(b.mesh, b.subMesh, b.material, b.mirrored) &&
+           (a.firstBone < 0) == (b.firstBone < 0);
 }
 
 }  // namespace
@@ -117,10 +141,12 @@ bool SameRun(const SurfaceDraw& a, const SurfaceDraw& b) {
 std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
     std::unique_ptr<SurfacePass> pass(new SurfacePass());
     static_assert(kDefines.size() == kVariantCount);
-    for (int variant = 0; variant < kVariantCount; ++variant) {
-        Program& p = pass->programs_[static_cast<std::size_t>(variant)];
-        if (!p.program.Build(kDefines[static_cast<std::size_t>(variant)], kVertexBody,
-                             WithFog(kFragmentBody), error)) {
+    for (std::size_t index = 0; index < pass->programs_.size(); ++index) {
+        Program& p = pass->programs_[index];
+        const bool skinned = index >= kVariantCount;
+        const std::string defines =
+            std::string(skinned ? "#define SKINNED\n" : "") + kDefines[index % kVariantCount];
+        if (!p.program.Build(defines.c_str(), kVertexBody, WithFog(kFragmentBody), error)) {
             return nullptr;
         }
         p.viewProjection = p.program.Uniform("uViewProjection");
@@ -139,6 +165,9 @@ std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
         glUseProgram(p.program.id());
         glUniform1i(p.mainTexture, 0);
         glUniform1i(p.mask, 1);
+        if (skinned) {
+            glUniform1i(p.program.Uniform("uBones"), BoneTable::kUnitIndex);
+        }
     }
     glUseProgram(0);
     return pass;
@@ -147,11 +176,16 @@ std::unique_ptr<SurfacePass> SurfacePass::Create(std::string& error) {
 void SurfacePass::Prepare(const DrawList& list, MeshCache& meshes, const Mat4& viewProjection,
                           const Lighting& lighting, const Fog& fog) {
     instances_.clear();
+    firstBones_.clear();
     opaqueBatches_.clear();
     transparentBatches_.clear();
     AddBatches(list.opaque(), meshes, opaqueBatches_);
     AddBatches(list.transparent(), meshes, transparentBatches_);
     instanceBuffer_.Upload(instances_.data(), instances_.size() * sizeof(Mat4));
+    if (!firstBones_.empty()) {
+        boneInstanceBuffer_.Upload(firstBones_.data(), firstBones_.size() * sizeof(float));
+        bones_.Upload(list.boneMatrices());
+    }
 
     for (Program& p : programs_) {
         glUseProgram(p.program.id());
@@ -186,10 +220,17 @@ void SurfacePass::AddBatches(const std::vector<SurfaceDraw>& draws, MeshCache& m
                     variant = kAlphaMask;
                     break;
             }
-            batches.push_back({&meshes.Get(*draw.mesh), draw.material, variant, draw.subMesh,
-                               draw.mirrored, static_cast<int>(instances_.size()), 0});
+            const bool skinned = draw.firstBone >= 0;
+            batches.push_back(
+                {&meshes.Get(*draw.mesh), draw.material, variant, draw.subMesh, draw.mirrored,
+                 skinned, static_cast<int>(skinned ? firstBones_.size() : instances_.size()), 0});
         }
-        instances_.push_back(*draw.model);
+        if (draw.firstBone >= 0) {
+            // Exact as a float up to 2^24 bones, far beyond what the table holds.
+            firstBones_.push_back(static_cast<float>(draw.firstBone));
+        } else {
+            instances_.push_back(*draw.model);
+        }
         ++batches.back().instanceCount;
     }
 }
@@ -222,7 +263,8 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
         if (range.indexCount == 0) {
             continue;
         }
-        const Program& p = programs_[static_cast<std::size_t>(batch.variant)];
+        const Program& p = programs_[static_cast<std::size_t>(batch.variant) +
+                                     (batch.skinned ? kVariantCount : 0)];
         if (&p != bound) {
             bound = &p;
             applied = nullptr;
@@ -252,11 +294,19 @@ void SurfacePass::DrawBatches(const std::vector<Batch>& batches, bool opaque,
 
         glFrontFace(batch.mirrored ? GL_CCW : GL_CW);
         glBindVertexArray(batch.mesh->vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
-        const std::size_t base = static_cast<std::size_t>(batch.firstInstance) * sizeof(Mat4);
-        for (GLuint column = 0; column < 4; ++column) {
-            SetInstanceAttribute(kModelAttribute + column, 4, sizeof(Mat4),
-                                 base + column * sizeof(Vec4));
+        const auto first = static_cast<std::size_t>(batch.firstInstance);
+        if (batch.skinned) {
+            glActiveTexture(BoneTable::kUnit);
+            glBindTexture(GL_TEXTURE_2D, bones_.id());
+            glActiveTexture(GL_TEXTURE0);
+            glBindBuffer(GL_ARRAY_BUFFER, boneInstanceBuffer_.id());
+            SetInstanceAttribute(kFirstBoneAttribute, 1, sizeof(float), first * sizeof(float));
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+            for (GLuint column = 0; column < 4; ++column) {
+                SetInstanceAttribute(kModelAttribute + column, 4, sizeof(Mat4),
+                                     first * sizeof(Mat4) + column * sizeof(Vec4));
+            }
         }
         glDrawElementsInstanced(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
                                 reinterpret_cast<const void*>(

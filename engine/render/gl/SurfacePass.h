@@ -3,6 +3,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Math.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/gl/BoneTable.h"
 #include "engine/render/gl/DrawList.h"
 #include "engine/render/gl/Fog.h"
 #include "engine/render/gl/ShaderProgram.h"
@@ -31,7 +32,9 @@ struct GpuMesh;
 // mesh, submesh and material is one instanced call, the world matrices streamed per instance.
 // Opaque surfaces write an alpha of one; transparent ones blend over what is drawn (rgb by source
 // alpha, alpha by the "over" rule) without writing depth. Every shader fades toward the camera's
-// fog colour with distance (see Fog).
+// fog colour with distance (see Fog). Skinned draws (SkinnedMeshRenderer) run the same shaders
+// with each vertex placed by its bone's matrix, fetched from the frame's BoneTable, so a crowd
+// of skinned figures costs one call per mesh, submesh and material too.
 class SurfacePass {
 public:
     struct Lighting {
@@ -82,6 +85,8 @@ private:
         Variant variant = kLit;
         int subMesh = 0;
         bool mirrored = false;
+        bool skinned = false;
+        // Into the world matrices, or for a skinned batch into the first bones.
         int firstInstance = 0;
         int instanceCount = 0;
     };
@@ -92,9 +97,13 @@ private:
     void DrawBatches(const std::vector<Batch>& batches, bool opaque, TextureCache& textures,
                      RenderStats& stats);
 
-    std::array<Program, kVariantCount> programs_;
+    // Each variant, then each variant skinned.
+    std::array<Program, 2 * kVariantCount> programs_;
     StreamBuffer instanceBuffer_;
     std::vector<Mat4> instances_;
+    StreamBuffer boneInstanceBuffer_;
+    std::vector<float> firstBones_;
+    BoneTable bones_;
     std::vector<Batch> opaqueBatches_;
     std::vector<Batch> transparentBatches_;
 };

@@ -29,6 +29,43 @@ TEST(EulerTest, AnglesApplyAboutZThenXThenY) {
     ExpectNear(math::FromEuler({0, 0, 90}) * math::kRight, math::kUp);
 }
 
+// A world matrix scales first, then turns, then moves, under its parent's; a point taken through it
+// lands where those steps, one after the other, take it.
+TEST(TransformTest, WorldMatrixScalesThenTurnsThenMovesUnderItsParent) {
+    TestContext context;
+    struct Placement {
+        Vec3 position;
+        Vec3 euler;
+        Vec3 scale;
+    };
+    const std::pair<Placement, Placement> cases[] = {
+        {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, 2, 3}, {0, 0, 0}, {1, 1, 1}}},
+        {{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{1, 2, 3}, {10, 20, 30}, {2, 0.5f, 3}}},
+        {{{-4, 1, 7}, {0, 90, 0}, {1, 2, 1}}, {{1, 0, 0}, {45, 0, 0}, {3, 1, 0.25f}}},
+        {{{5, -2, 0}, {30, 60, 90}, {-1, 1, 1}}, {{0, 1, -1}, {0, 0, 270}, {1, 1, 4}}},
+    };
+    const Vec3 point(0.3f, -0.7f, 1.1f);
+    const auto place = [](const Placement& p, const Vec3& at) {
+        return p.position + math::FromEuler(p.euler) * (p.scale * at);
+    };
+    for (const auto& [outer, inner] : cases) {
+        GameObject* parent = GameObject::Create("Parent");
+        parent->transform()->SetLocalPosition(outer.position);
+        parent->transform()->SetLocalEulerAngles(outer.euler);
+        parent->transform()->SetLocalScale(outer.scale);
+        GameObject* child = GameObject::Create("Child", parent->transform());
+        child->transform()->SetLocalPosition(inner.position);
+        child->transform()->SetLocalEulerAngles(inner.euler);
+        child->transform()->SetLocalScale(inner.scale);
+        const engine::Mat4& world = child->transform()->localToWorldMatrix();
+        ExpectNear(Vec3(world * engine::Vec4(point, 1.0f)), place(outer, place(inner, point)));
+        EXPECT_EQ(world[0][3], 0.0f);
+        EXPECT_EQ(world[1][3], 0.0f);
+        EXPECT_EQ(world[2][3], 0.0f);
+        EXPECT_EQ(world[3][3], 1.0f);
+    }
+}
+
 TEST(EulerTest, ReadBackInZeroTo360ReproducesTheRotation) {
     const Vec3 cases[] = {{0, 0, 0},     {10, 20, 30},  {-10, -20, -30}, {80, 190, 350},
                           {89.9f, 0, 0}, {90, 45, 0},   {-90, 30, 0},    {270, 10, 20},

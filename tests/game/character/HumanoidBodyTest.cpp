@@ -9,11 +9,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
 #include "game/character/HumanoidClips.h"
+#include "game/character/HumanoidFigure.h"
 #include "game/character/HumanoidLooks.h"
+#include "game/character/HumanoidParts.h"
 #include "game/zombie/FollowerCharacterController.h"
 #include "support/CharacterAnimator.h"
 #include "support/TestContext.h"
@@ -25,7 +28,9 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,25 +62,27 @@ void Collect(Transform* at, std::vector<GameObject*>& out) {
     }
 }
 
-std::vector<const engine::MeshRenderer*> Parts(const GameObject& body) {
-    std::vector<const engine::MeshRenderer*> parts;
-    for (const engine::MeshRenderer* part : body.GetComponentsInChildren<engine::MeshRenderer>()) {
-        if (!part->gameObject()->IsMarkedForDestroy() &&
-            !part->transform()->parent()->gameObject()->IsMarkedForDestroy()) {
-            parts.push_back(part);
-        }
-    }
-    return parts;
+const engine::SkinnedMeshRenderer* Figure(const GameObject& body) {
+    return body.GetComponent<engine::SkinnedMeshRenderer>();
 }
 
-// What a body looks like: each part's name, material and size.
+// What a body looks like: per submesh of its figure, the material, the triangles and where the
+// vertices lie.
 std::string Signature(const GameObject& body) {
+    const engine::SkinnedMeshRenderer* figure = Figure(body);
+    const engine::Mesh* mesh = figure ? figure->sharedMesh() : nullptr;
+    if (!mesh) {
+        return "undressed";
+    }
     std::string out;
-    for (const engine::MeshRenderer* part : Parts(body)) {
-        const Vec3 scale = part->transform()->localScale();
-        out += part->gameObject()->name() + ":" + part->sharedMaterial()->name() + ":" +
-               std::to_string(scale.x) + "," + std::to_string(scale.y) + "," +
-               std::to_string(scale.z) + ";";
+    for (int subMesh = 0; subMesh < mesh->subMeshCount(); ++subMesh) {
+        const std::span<const int> triangles = mesh->GetTriangles(subMesh);
+        float reach = 0.0f;
+        for (int index : triangles) {
+            reach += glm::length(mesh->vertices()[static_cast<std::size_t>(index)]);
+        }
+        out += figure->SharedMaterialFor(subMesh)->name() + ":" + std::to_string(triangles.size()) +
+               ":" + std::to_string(reach) + ";";
     }
     return out;
 }
@@ -153,54 +160,114 @@ TEST_F(HumanoidBodyTest, KeepsBonesThatAreAlreadyThereAndMakesOnlyTheMissingOnes
 TEST_F(HumanoidBodyTest, StandsOnItsOriginFacingForwardAboutOnePointEightTall) {
     for (int variant = 0; variant < static_cast<int>(game::HumanoidLooks().size()); ++variant) {
         HumanoidBody* body = Spawn(variant, {5, 2, -3});
-        engine::Bounds all = Parts(*body->gameObject()).front()->bounds();
-        for (const engine::MeshRenderer* part : Parts(*body->gameObject())) {
-            all.Encapsulate(part->bounds());
-        }
+        ASSERT_NE(Figure(*body->gameObject()), nullptr);
+        const engine::Bounds all = Figure(*body->gameObject())->bounds();
         EXPECT_NEAR(all.min().y, 2.0f, 0.01f) << "soles on the ground, variant " << variant;
         EXPECT_NEAR(all.max().y, 3.8f, 0.06f) << "variant " << variant;
         EXPECT_NEAR(all.center.x, 5.0f, 0.02f) << "variant " << variant;
         EXPECT_NEAR(all.size().x, 1.62f, 0.05f) << "arms out in the T-pose, variant " << variant;
-        const Transform* eye = body->bone(HumanoidBone::Head)->Find("Look Left Eye");
-        ASSERT_NE(eye, nullptr);
-        EXPECT_GT(eye->position().z, body->bone(HumanoidBone::Head)->position().z) << "faces +z";
-        EXPECT_LT(eye->position().x, 5.0f) << "the left eye is on the -x side";
+        const auto pieces = game::FigurePieces(body->look());
+        const auto leftEye = std::find_if(pieces.begin(), pieces.end(), [](const auto& piece) {
+            return piece.name == "Left Eye";
+        });
+        ASSERT_NE(leftEye, pieces.end());
+        const Transform* head = body->bone(leftEye->bone);
+        const Vec3 eye = head->TransformPoint(leftEye->position);
+        EXPECT_GT(eye.z, body->bone(HumanoidBone::Head)->position().z) << "faces +z";
+        EXPECT_LT(eye.x, 5.0f) << "the left eye is on the -x side";
+        engine::Destroy(body->gameObject());
+    }
+}
+
+// Mid-stride, where every bone is turned, each vertex of the figure, placed by its bone, lies where
+// the same piece hung on that bone as a part object of its own would put it, and faces the same
+// way; in every look.
+TEST_F(HumanoidBodyTest, TheFigurePosedByItsBonesMatchesItsPiecesAsPartObjects) {
+    auto* controller = testing_support::MakeCharacterAnimatorController();
+    auto& parts = engine::Runtime::Current().Module<game::HumanoidParts>();
+    for (int variant = 0; variant < static_cast<int>(game::HumanoidLooks().size()); ++variant) {
+        SCOPED_TRACE("variant " + std::to_string(variant));
+        HumanoidBody* body = Spawn(variant, {1, 0, 2});
+        auto* animator = body->gameObject()->AddComponent<engine::Animator>();
+        animator->SetController(controller);
+        animator->SetBool("isRunning", true);
+        context.Step(23);
+        const engine::SkinnedMeshRenderer* figure = Figure(*body->gameObject());
+        ASSERT_NE(figure, nullptr);
+        const engine::Mesh& mesh = *figure->sharedMesh();
+        std::vector<engine::Mat4> bones;
+        figure->Pose(bones);
+
+        std::size_t vertex = 0;
+        float farthest = 0.0f;
+        float widestTurn = 0.0f;
+        for (const game::HumanoidPiece& piece : game::FigurePieces(body->look())) {
+            GameObject* part = GameObject::Create("Part", body->bone(piece.bone));
+            part->transform()->SetLocalPosition(piece.position);
+            part->transform()->SetLocalEulerAngles(piece.eulerDegrees);
+            part->transform()->SetLocalScale(piece.scale);
+            const engine::Mat4& placed = part->transform()->localToWorldMatrix();
+            const glm::mat3 turned = glm::transpose(glm::inverse(glm::mat3(placed)));
+            const engine::Mesh& unit = *parts.MeshFor(piece.shape);
+            for (std::size_t v = 0; v < unit.vertices().size(); ++v, ++vertex) {
+                ASSERT_LT(vertex, mesh.vertices().size());
+                ASSERT_EQ(mesh.boneIndices()[vertex], static_cast<std::uint8_t>(piece.bone));
+                const engine::Mat4& bone = bones[static_cast<std::size_t>(piece.bone)];
+                const Vec3 want = Vec3(placed * engine::Vec4(unit.vertices()[v], 1.0f));
+                const Vec3 got = Vec3(bone * engine::Vec4(mesh.vertices()[vertex], 1.0f));
+                farthest = std::max(farthest, glm::distance(want, got));
+                const Vec3 wantNormal = glm::normalize(turned * unit.normals()[v]);
+                const Vec3 gotNormal = glm::normalize(
+                    glm::transpose(glm::inverse(glm::mat3(bone))) * mesh.normals()[vertex]);
+                widestTurn = std::max(widestTurn, 1.0f - glm::dot(wantNormal, gotNormal));
+            }
+            part->DestroyImmediate();
+        }
+        EXPECT_EQ(vertex, mesh.vertices().size()) << "every vertex belongs to a piece";
+        EXPECT_LT(farthest, 1e-4f) << "metres";
+        EXPECT_LT(widestTurn, 1e-4f);
         engine::Destroy(body->gameObject());
     }
 }
 
 TEST_F(HumanoidBodyTest, AHundredBodiesShareAFewMeshesAndOneMaterialPerColour) {
     engine::Random::InitState(11);
+    using Batch = std::tuple<const engine::Mesh*, int, const engine::Material*>;
     std::set<const engine::Mesh*> oneOfEachMeshes;
     std::set<const engine::Material*> oneOfEachMaterials;
-    std::set<std::pair<const engine::Mesh*, const engine::Material*>> oneOfEachBatches;
+    std::set<Batch> oneOfEachBatches;
     auto gather = [](const GameObject& body, auto& meshes, auto& materials, auto& batches) {
-        for (const engine::MeshRenderer* part : Parts(body)) {
-            const engine::Mesh* mesh = part->GetComponent<engine::MeshFilter>()->sharedMesh();
-            meshes.insert(mesh);
-            materials.insert(part->sharedMaterial());
-            batches.insert({mesh, part->sharedMaterial()});
+        const engine::SkinnedMeshRenderer* figure = Figure(body);
+        ASSERT_NE(figure, nullptr);
+        const engine::Mesh* mesh = figure->sharedMesh();
+        ASSERT_NE(mesh, nullptr);
+        meshes.insert(mesh);
+        for (int subMesh = 0; subMesh < mesh->subMeshCount(); ++subMesh) {
+            const engine::Material* material = figure->SharedMaterialFor(subMesh);
+            ASSERT_NE(material, nullptr) << "submesh " << subMesh;
+            materials.insert(material);
+            batches.insert({mesh, subMesh, material});
         }
+        EXPECT_TRUE(body.GetComponentsInChildren<engine::MeshRenderer>().empty())
+            << "the figure draws every piece";
     };
-    for (int variant = 0; variant < static_cast<int>(game::HumanoidLooks().size()); ++variant) {
+    const auto looks = game::HumanoidLooks().size();
+    for (int variant = 0; variant < static_cast<int>(looks); ++variant) {
         gather(*Spawn(variant)->gameObject(), oneOfEachMeshes, oneOfEachMaterials,
                oneOfEachBatches);
     }
     std::set<const engine::Mesh*> meshes;
     std::set<const engine::Material*> materials;
-    std::set<std::pair<const engine::Mesh*, const engine::Material*>> batches;
-    std::size_t parts = 0;
+    std::set<Batch> batches;
     for (int i = 0; i < 100; ++i) {
-        const GameObject& body = *Spawn(-1, {static_cast<float>(i), 0, 0})->gameObject();
-        gather(body, meshes, materials, batches);
-        parts += Parts(body).size();
+        gather(*Spawn(-1, {static_cast<float>(i), 0, 0})->gameObject(), meshes, materials, batches);
     }
-    EXPECT_GT(parts, 1500u);
     EXPECT_EQ(meshes, oneOfEachMeshes);
     EXPECT_EQ(materials, oneOfEachMaterials);
-    EXPECT_LE(meshes.size(), 3u);
-    // Each mesh-and-material pair is one instanced draw, whatever the crowd's size.
-    EXPECT_LE(batches.size(), 32u);
+    EXPECT_EQ(batches, oneOfEachBatches);
+    EXPECT_EQ(meshes.size(), looks) << "one figure per look";
+    // Each mesh, submesh and material is one instanced draw, whatever the crowd's size.
+    EXPECT_LE(batches.size(), 40u);
 }
 
 TEST_F(HumanoidBodyTest, EveryVariantLooksDifferent) {
@@ -239,6 +306,14 @@ TEST_F(HumanoidBodyTest, ACopyOfALiveBodyLooksTheSameWithoutDoubledParts) {
     EXPECT_EQ(Signature(*copy), Signature(*original->gameObject()));
     EXPECT_EQ(copy->GetComponentsInChildren<engine::MeshRenderer>().size(),
               original->GetComponentsInChildren<engine::MeshRenderer>().size());
+    EXPECT_EQ(copy->GetComponentsInChildren<engine::SkinnedMeshRenderer>().size(), 1u);
+    const engine::SkinnedMeshRenderer* figure = Figure(*copy);
+    const HumanoidBody* body = copy->GetComponent<HumanoidBody>();
+    ASSERT_EQ(figure->bones.size(), std::size(kAllBones));
+    for (HumanoidBone which : kAllBones) {
+        EXPECT_EQ(figure->bones[static_cast<std::size_t>(which)].get(), body->bone(which))
+            << "the copy's figure follows the copy's own bones: " << game::BoneName(which);
+    }
     EXPECT_EQ(copy->GetComponents<engine::BlobShadow>().size(), 1u);
 }
 
@@ -296,7 +371,8 @@ TEST_F(HumanoidBodyTest, TheRagdollTemplateKeepsItsBonesAndWearsTheLooks) {
         EXPECT_NE(body->bone(which)->gameObject()->GetComponent<engine::Rigidbody>(), nullptr)
             << game::BoneName(which);
     }
-    EXPECT_FALSE(Parts(*copy).empty());
+    ASSERT_NE(Figure(*copy), nullptr);
+    EXPECT_NE(Figure(*copy)->sharedMesh(), nullptr);
 }
 
 TEST_F(HumanoidBodyTest, AFollowerPosesTheBodyItKeepsOutOfSeveral) {

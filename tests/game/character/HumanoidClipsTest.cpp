@@ -5,6 +5,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "game/character/HumanoidBody.h"
+#include "game/character/HumanoidFigure.h"
 #include "game/character/HumanoidSkeleton.h"
 #include "support/CharacterAnimator.h"
 #include "support/TestContext.h"
@@ -85,10 +86,14 @@ TEST_F(HumanoidClipsTest, EveryCurveNamesABoneOfTheSkeleton) {
     }
 }
 
-// World placement of a body part by its bone and shape name.
-Vec3 PartAt(const HumanoidBody& body, HumanoidBone bone, const char* part) {
-    const Transform* found = body.bone(bone)->Find(part);
-    return found ? found->position() : Vec3(-1000.0f);
+// World placement of a piece of the body's figure by its bone and name.
+Vec3 PartAt(const HumanoidBody& body, HumanoidBone bone, std::string_view part) {
+    for (const game::HumanoidPiece& piece : game::FigurePieces(body.look())) {
+        if (piece.bone == bone && piece.name == part) {
+            return body.bone(bone)->TransformPoint(piece.position);
+        }
+    }
+    return Vec3(-1000.0f);
 }
 
 TEST_F(HumanoidClipsTest, PosesShowWhatTheirNamesSay) {
@@ -103,7 +108,7 @@ TEST_F(HumanoidClipsTest, PosesShowWhatTheirNamesSay) {
     const std::vector<Case> cases{
         {clips::kIdle, 0.7f, "stands with the soles on the ground",
          [&](const HumanoidBody& b) {
-             return std::abs(PartAt(b, B::LeftFoot, "Look Left Shoe").y - 0.035f) < 0.02f;
+             return std::abs(PartAt(b, B::LeftFoot, "Left Shoe").y - 0.035f) < 0.02f;
          }},
         {clips::kWalk, 0.25f, "has the left foot ahead a quarter into the stride",
          [](const HumanoidBody& b) {
@@ -117,29 +122,29 @@ TEST_F(HumanoidClipsTest, PosesShowWhatTheirNamesSay) {
          [](const HumanoidBody& b) { return b.bone(B::Spine)->up().z > 0.2f; }},
         {clips::kDance, 0.3f, "raises both hands above the head",
          [&](const HumanoidBody& b) {
-             return PartAt(b, B::LeftLowerArm, "Look Left Hand").y > y(b, B::Head) &&
-                    PartAt(b, B::RightLowerArm, "Look Right Hand").y > y(b, B::Head);
+             return PartAt(b, B::LeftLowerArm, "Left Hand").y > y(b, B::Head) &&
+                    PartAt(b, B::RightLowerArm, "Right Hand").y > y(b, B::Head);
          }},
         {clips::kWave, 0.3f, "waves with the right hand up high",
          [&](const HumanoidBody& b) {
-             return PartAt(b, B::RightLowerArm, "Look Right Hand").y > y(b, B::Head) &&
-                    PartAt(b, B::LeftLowerArm, "Look Left Hand").y < y(b, B::Pelvis);
+             return PartAt(b, B::RightLowerArm, "Right Hand").y > y(b, B::Head) &&
+                    PartAt(b, B::LeftLowerArm, "Left Hand").y < y(b, B::Pelvis);
          }},
         {clips::kTexting, 1.0f, "looks down at the hands held in front",
          [&](const HumanoidBody& b) {
-             const Vec3 hand = PartAt(b, B::LeftLowerArm, "Look Left Hand");
+             const Vec3 hand = PartAt(b, B::LeftLowerArm, "Left Hand");
              return b.bone(B::Head)->forward().y < -0.3f && hand.z > 0.2f &&
                     std::abs(hand.x) < 0.2f;
          }},
         {clips::kPunchLeft, 0.25f, "throws the left fist ahead of the right",
          [&](const HumanoidBody& b) {
-             return PartAt(b, B::LeftLowerArm, "Look Left Hand").z > 0.5f &&
-                    PartAt(b, B::RightLowerArm, "Look Right Hand").z < 0.4f;
+             return PartAt(b, B::LeftLowerArm, "Left Hand").z > 0.5f &&
+                    PartAt(b, B::RightLowerArm, "Right Hand").z < 0.4f;
          }},
         {clips::kPunchRight, 0.25f, "throws the right fist ahead of the left",
          [&](const HumanoidBody& b) {
-             return PartAt(b, B::RightLowerArm, "Look Right Hand").z > 0.5f &&
-                    PartAt(b, B::LeftLowerArm, "Look Left Hand").z < 0.4f;
+             return PartAt(b, B::RightLowerArm, "Right Hand").z > 0.5f &&
+                    PartAt(b, B::LeftLowerArm, "Left Hand").z < 0.4f;
          }},
         {clips::kKick, 0.3f, "kicks the right foot up and ahead",
          [](const HumanoidBody& b) {
@@ -151,8 +156,8 @@ TEST_F(HumanoidClipsTest, PosesShowWhatTheirNamesSay) {
         {clips::kHappy, 0.45f, "jumps with both arms up",
          [&](const HumanoidBody& b) {
              return y(b, B::Pelvis) > 1.1f &&
-                    PartAt(b, B::LeftLowerArm, "Look Left Hand").y > y(b, B::Head) &&
-                    PartAt(b, B::RightLowerArm, "Look Right Hand").y > y(b, B::Head);
+                    PartAt(b, B::LeftLowerArm, "Left Hand").y > y(b, B::Head) &&
+                    PartAt(b, B::RightLowerArm, "Right Hand").y > y(b, B::Head);
          }},
         {clips::kDisappointed, 1.5f, "ends with the head hanging",
          [](const HumanoidBody& b) { return b.bone(B::Head)->forward().y < -0.5f; }},
@@ -160,7 +165,7 @@ TEST_F(HumanoidClipsTest, PosesShowWhatTheirNamesSay) {
          [&](const HumanoidBody& b) { return y(b, B::Pelvis) < 0.88f; }},
         {clips::kFalling, 0.4f, "flails with the arms up",
          [&](const HumanoidBody& b) {
-             return PartAt(b, B::LeftLowerArm, "Look Left Hand").y > y(b, B::Spine) + 0.3f;
+             return PartAt(b, B::LeftLowerArm, "Left Hand").y > y(b, B::Spine) + 0.3f;
          }},
         {clips::kSwing, 0.3f, "winds the chest up to the right",
          [](const HumanoidBody& b) { return b.bone(B::Spine)->forward().x > 0.4f; }},

@@ -10,7 +10,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/rig/CameraRig.h"
+#include "game/character/HumanoidBody.h"
 #include "game/core/CharacterPowerManager.h"
 #include "game/core/CoinManager.h"
 #include "game/core/EventManager.h"
@@ -186,6 +188,35 @@ TEST_F(FeedbackEffectsTest, APowerDropBlinksTheBodyAndPutsItsMaterialsBack) {
     ASSERT_EQ(OwnMaterialsShown(), (std::vector<bool>{false, false}));
     effects->SetEnabled(false);
     EXPECT_EQ(OwnMaterialsShown(), (std::vector<bool>{true, true}));
+}
+
+TEST_F(FeedbackEffectsTest, AHumanoidFigureBlinksInEveryPieceAndGetsItsMaterialsBack) {
+    GameObject* body = GameObject::Create("Body", runner->transform());
+    body->SetActive(false);
+    body->AddComponent<game::HumanoidBody>()->variant = 1;
+    body->SetActive(true);
+    const auto* figure = body->GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(figure, nullptr);
+    const int pieces = figure->sharedMesh()->subMeshCount();
+    ASSERT_GT(pieces, 1);
+    std::vector<const engine::Material*> dressed;
+    for (int subMesh = 0; subMesh < pieces; ++subMesh) {
+        dressed.push_back(figure->SharedMaterialFor(subMesh));
+    }
+    effects->flashDuration = 0.6f;
+    effects->flashBlinks = 3;
+    game::CharacterPowerManager::Instance()->LosePower(0.1f);
+    const engine::Material* flash = figure->SharedMaterialFor(0);
+    EXPECT_NE(flash, dressed[0]);
+    for (int subMesh = 0; subMesh < pieces; ++subMesh) {
+        EXPECT_EQ(figure->SharedMaterialFor(subMesh), flash) << "submesh " << subMesh;
+    }
+    context.Simulate(0.7f);
+    EXPECT_FALSE(effects->IsFlashing());
+    for (int subMesh = 0; subMesh < pieces; ++subMesh) {
+        EXPECT_EQ(figure->SharedMaterialFor(subMesh), dressed[static_cast<std::size_t>(subMesh)])
+            << "submesh " << subMesh;
+    }
 }
 
 TEST_F(FeedbackEffectsTest, TheFinishThrowsConfettiAndPlaysTheFanfare) {

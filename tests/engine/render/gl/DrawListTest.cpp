@@ -2,10 +2,13 @@
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/gl/DrawList.h"
+#include "support/SkinnedMeshes.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +127,59 @@ TEST(DrawListTest, FollowsEnablingActivationDestructionAndLayers) {
         EXPECT_EQ(drawn.cube, c.expected.cube) << c.change;
         EXPECT_EQ(drawn.shadow, c.expected.shadow) << c.change;
         EXPECT_EQ(drawn.light, c.expected.light) << c.change;
+    }
+}
+
+// A skinned renderer is culled by where its bones put its mesh, not by its object's position.
+TEST(DrawListTest, SkinnedRenderersAreSeenWhereTheirBonesAreAndHandTheirBonesOver) {
+    struct Case {
+        const char* pose;
+        Vec3 root;
+        Vec3 upperBone;  // relative to the root
+        Vec3 lowerBone;  // relative to the upper bone
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"all in view", {0, 0, 10}, {0, 0, 0}, {0, 1, 0}, true},
+        {"object behind the camera, one bone reaching into the view",
+         {0, 0, -3},
+         {0, 0, 0},
+         {0, 0, 13},
+         true},
+        {"object in view, the bones carrying the mesh behind the camera",
+         {0, 0, 10},
+         {0, 0, -20},
+         {0, 1, 0},
+         false},
+        {"object and bones behind the camera", {0, 0, -3}, {0, 0, 0}, {0, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pose);
+        testing_support::TestContext context;
+        auto* camera = GameObject::Create("Camera")->AddComponent<engine::Camera>();
+        GameObject* root = GameObject::Create("Figure");
+        root->transform()->SetPosition(c.root);
+        GameObject* upper = GameObject::Create("Upper", root->transform());
+        upper->transform()->SetLocalPosition(c.upperBone);
+        GameObject* lower = GameObject::Create("Lower", upper->transform());
+        lower->transform()->SetLocalPosition(c.lowerBone);
+        auto* figure = root->AddComponent<engine::SkinnedMeshRenderer>();
+        figure->SetSharedMesh(testing_support::TwoBoneMesh());
+        figure->SetSharedMaterial(engine::Material::Create());
+        figure->bones = {upper->transform(), lower->transform()};
+
+        engine::gl::DrawList list;
+        list.Gather(*camera);
+        ASSERT_EQ(list.opaque().size(), c.drawn ? 1u : 0u);
+        if (c.drawn) {
+            const engine::gl::SurfaceDraw& draw = list.opaque().front();
+            ASSERT_EQ(draw.firstBone, 0);
+            ASSERT_EQ(list.boneMatrices().size(), 2u);
+            EXPECT_EQ(list.boneMatrices()[0], upper->transform()->localToWorldMatrix());
+            EXPECT_EQ(list.boneMatrices()[1], lower->transform()->localToWorldMatrix());
+        } else {
+            EXPECT_TRUE(list.boneMatrices().empty()) << "no bones kept for what is not drawn";
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/BlobShadow.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "support/AllocationCounter.h"
 #include "support/GlRenderFixture.h"
+#include "support/SkinnedMeshes.h"
 
 #include <set>
 #include <utility>
@@ -291,13 +293,24 @@ TEST_F(GlRendererTest, SteadyFrameAllocatesNothing) {
     auto* sparks = GameObject::Create("Sparks")->AddComponent<engine::ParticleSystem>();
     sparks->transform()->SetPosition(Vec3(0.0f, 0.0f, 5.0f));
     sparks->Emit(20);
+    Mesh* twoBones = testing_support::TwoBoneMesh(0.2f);
+    for (int i = 0; i < 10; ++i) {
+        GameObject* figure = GameObject::Create("Figure");
+        figure->transform()->SetPosition(Vec3(0.4f * static_cast<float>(i) - 2.0f, 1.0f, 8.0f));
+        GameObject* bone = GameObject::Create("Bone", figure->transform());
+        bone->transform()->SetLocalPosition(Vec3(0.0f, 0.3f, 0.0f));
+        auto* skinned = figure->AddComponent<engine::SkinnedMeshRenderer>();
+        skinned->SetSharedMesh(twoBones);
+        skinned->SetSharedMaterial(opaque);
+        skinned->bones = {figure->transform(), bone->transform()};
+    }
     world_.Step();
     // Software drivers compile parts of their pipeline over the first frames.
     FrameImage image;
     for (int frame = 0; frame < 3; ++frame) {
         image = Draw();
     }
-    ASSERT_EQ(renderer_->stats().drawCalls, 4);
+    ASSERT_EQ(renderer_->stats().drawCalls, 5);
 
     testing_support::AllocationCounter allocations;
     std::string error;

@@ -1,11 +1,18 @@
 #include "engine/anim/Animator.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "game/GameComponents.h"
 #include "game/character/HumanoidBody.h"
+#include "game/character/HumanoidFigure.h"
 #include "game/character/HumanoidLooks.h"
+#include "game/character/HumanoidParts.h"
 #include "support/CharacterAnimator.h"
 #include "support/GlRenderFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using engine::GameObject;
 using engine::Vec3;
@@ -46,6 +53,26 @@ protected:
         return differing;
     }
 
+    // A frame of the screen's own size, which may differ from the fixture's.
+    FrameImage DrawScreen() {
+        FrameImage image;
+        std::string error;
+        EXPECT_TRUE(renderer_->Render(*camera_, image, error)) << error;
+        return image;
+    }
+
+    // The triangles of the plainest look's figure.
+    static int FewestFigureTriangles() {
+        auto& parts = engine::Runtime::Current().Module<game::HumanoidParts>();
+        int fewest = 0;
+        std::vector<engine::Material*> materials;
+        for (const game::HumanoidLook& look : game::HumanoidLooks()) {
+            const int triangles = parts.FigureFor(look, materials)->triangleCount();
+            fewest = fewest == 0 ? triangles : std::min(fewest, triangles);
+        }
+        return fewest;
+    }
+
     engine::AnimatorController* controller_ = nullptr;
 };
 
@@ -74,6 +101,41 @@ TEST_F(HumanoidDrawingTest, ARunningCharacterStrikesDifferentPosesOverTime) {
     EXPECT_LT(DifferingPixels(idle, Draw()), DifferingPixels(first, later));
 }
 
+// The figure a body draws in one skinned mesh must look like its pieces hung on the bones as part
+// objects of their own, in every look and mid-stride, where each bone is turned.
+TEST_F(HumanoidDrawingTest, TheFigureDrawsLikeItsPiecesAsPartObjects) {
+    engine::Screen::SetResolution(200, 320);
+    auto& parts = engine::Runtime::Current().Module<game::HumanoidParts>();
+    for (int variant = 0; variant < static_cast<int>(game::HumanoidLooks().size()); ++variant) {
+        SCOPED_TRACE("variant " + std::to_string(variant));
+        GameObject* runner = Character({0, -0.9f, 2.6f}, variant);
+        runner->GetComponent<engine::Animator>()->SetBool("isRunning", true);
+        world_.Step(17);
+        const FrameImage skinned = DrawScreen();
+
+        auto* figure = runner->GetComponent<engine::SkinnedMeshRenderer>();
+        ASSERT_NE(figure, nullptr);
+        figure->SetEnabled(false);
+        const FrameImage empty = DrawScreen();
+        const auto* body = runner->GetComponent<game::HumanoidBody>();
+        for (const game::HumanoidPiece& piece : game::FigurePieces(body->look())) {
+            GameObject* part = GameObject::Create(std::string(piece.name), body->bone(piece.bone));
+            part->transform()->SetLocalPosition(piece.position);
+            part->transform()->SetLocalEulerAngles(piece.eulerDegrees);
+            part->transform()->SetLocalScale(piece.scale);
+            part->AddComponent<engine::MeshFilter>()->SetSharedMesh(parts.MeshFor(piece.shape));
+            part->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(
+                parts.MaterialFor(*piece.paint));
+        }
+        const FrameImage pieces = DrawScreen();
+
+        const int covered = DifferingPixels(pieces, empty);
+        ASSERT_GT(covered, 2000) << "the body fills much of the picture";
+        EXPECT_LE(DifferingPixels(skinned, pieces), covered / 200);
+        runner->DestroyImmediate();
+    }
+}
+
 TEST_F(HumanoidDrawingTest, FiveHundredCharactersDrawInFewerThanFiftyCalls) {
     struct Crowd {
         const char* name;
@@ -92,7 +154,9 @@ TEST_F(HumanoidDrawingTest, FiveHundredCharactersDrawInFewerThanFiftyCalls) {
         Draw();
         const engine::RenderStats stats = renderer_->stats();
         EXPECT_LT(stats.drawCalls, 50);
-        EXPECT_GE(stats.objects, 500 * 10) << "every body's parts are drawn";
+        // The outermost columns reach past the edges of the picture.
+        EXPECT_GE(stats.objects, 450) << "the bodies in sight are drawn";
+        EXPECT_GE(stats.triangles, stats.objects * FewestFigureTriangles()) << "whole";
         for (const engine::Ref<GameObject>& character : characters) {
             character->DestroyImmediate();
         }
