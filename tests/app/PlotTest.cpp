@@ -1,5 +1,6 @@
 #include "app/CoursePlot.h"
 #include "engine/core/Log.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,8 @@ TEST(PlotTest, TheRoadThePathAndTheGroundAreWhereTheWorldPutsThem) {
 }
 
 TEST(PlotTest, ATraceGivesTheRunnersPathItsSpeedAndLabelsAtItsPlace) {
-    const auto file = std::filesystem::temp_directory_path() / "plot-test-trace.jsonl";
+    const testing_support::ScratchFolder folder("runner-plot-test");
+    const auto file = folder / "trace.jsonl";
     {
         std::ofstream out(file);
         out << R"({"frame":0,"t":0,"stage":"course.stage.json","screen":"prompt"})"
@@ -98,7 +100,6 @@ TEST(PlotTest, ATraceGivesTheRunnersPathItsSpeedAndLabelsAtItsPlace) {
     std::ofstream(file) << "not json\n";
     EXPECT_FALSE(app::ReadTrace(file, "Player", error));
     EXPECT_NE(error.find(":1: not a trace line"), std::string::npos) << error;
-    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -141,8 +141,6 @@ protected:
     bool Saw(const Run& run, const std::string& text) const {
         return std::find(run.texts.begin(), run.texts.end(), text) != run.texts.end();
     }
-
-    std::filesystem::path folder_;
 };
 
 constexpr const char* kTapAt0_5 = R"({"t": 0.5, "event": "pointerDown", "x": 540, "y": 900}

@@ -235,7 +235,10 @@ void World::ApplyBodySettings(BodyState& state) {
         body->setMassProps(0.0f, btVector3(0, 0, 0));
         body->setLinearVelocity(btVector3(0, 0, 0));
         body->setAngularVelocity(btVector3(0, 0, 0));
-        body->forceActivationState(DISABLE_DEACTIVATION);
+        // With every collider off (a ragdoll's bones while it is animated) it meets nothing, so
+        // Bullet need not re-place its box at each step nor the world at each teleport.
+        body->forceActivationState(state.compound->getNumChildShapes() > 0 ? DISABLE_DEACTIVATION
+                                                                             : DISABLE_SIMULATION);
     } else {
         body->setCollisionFlags(flags);
         const float mass = std::max(settings.mass(), 1e-7f);
@@ -247,7 +250,8 @@ void World::ApplyBodySettings(BodyState& state) {
             inertia = btVector3(1, 1, 1) * (0.1f * mass);
         }
         body->setMassProps(mass, inertia);
-        if (body->getActivationState() == DISABLE_DEACTIVATION) {
+        if (body->getActivationState() == DISABLE_DEACTIVATION ||
+            body->getActivationState() == DISABLE_SIMULATION) {
             body->forceActivationState(ACTIVE_TAG);
         }
     }
@@ -303,7 +307,9 @@ void World::TeleportBody(BodyState& state, const Vec3& position, const Quat& rot
     if (!state.rigidbody->isKinematic()) {
         body->activate(true);
     }
-    dynamics_->updateSingleAabb(body);
+    if (body->getActivationState() != DISABLE_SIMULATION) {
+        dynamics_->updateSingleAabb(body);
+    }
     state.knownPosition = position;
     state.knownRotation = rotation;
 }

@@ -23,6 +23,11 @@ bool IsMobile(const Proxy& proxy) {
     return false;
 }
 
+bool Shapeless(const Proxy& proxy) {
+    return proxy.kind == ProxyKind::Body &&
+           static_cast<const BodyState&>(proxy).compound->getNumChildShapes() == 0;
+}
+
 const BodyState* BodyOf(const Proxy& proxy) {
     if (proxy.kind == ProxyKind::Body) {
         return &static_cast<const BodyState&>(proxy);
@@ -126,6 +131,11 @@ bool World::ShouldPair(const btCollisionObject* a, const btCollisionObject* b) c
     // kinematic.
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject() &&
         a->hasContactResponse() && b->hasContactResponse()) {
+        return false;
+    }
+    // A rigidbody whose colliders are all off (a ragdoll's bones while it is animated) touches
+    // nothing; turning one on rebuilds the body, whose new proxy finds its pairs afresh.
+    if (Shapeless(*p) || Shapeless(*q)) {
         return false;
     }
     if (!LayersCollide(LayerOfProxy(*p), LayerOfProxy(*q))) {
