@@ -189,6 +189,13 @@ Rigidbody* World::AttachedBody(const Collider& collider) {
     return nullptr;
 }
 
+Rigidbody* World::ContactBody(const Collider& collider) {
+    if (const ColliderState* state = collider.state_) {
+        return state->body ? state->body->rigidbody : nullptr;
+    }
+    return AttachedBody(collider);
+}
+
 void World::RebuildCompound(BodyState& state) {
     btRigidBody* body = state.body.get();
     if (body->isInWorld()) {
@@ -238,7 +245,7 @@ void World::ApplyBodySettings(BodyState& state) {
         // With every collider off (a ragdoll's bones while it is animated) it meets nothing, so
         // Bullet need not re-place its box at each step nor the world at each teleport.
         body->forceActivationState(state.compound->getNumChildShapes() > 0 ? DISABLE_DEACTIVATION
-                                                                             : DISABLE_SIMULATION);
+                                                                           : DISABLE_SIMULATION);
     } else {
         body->setCollisionFlags(flags);
         const float mass = std::max(settings.mass(), 1e-7f);

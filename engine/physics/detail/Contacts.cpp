@@ -4,6 +4,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/Proxies.h"
+#include "engine/physics/detail/World.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ template <class Hook>
 void SendToSide(Collider* collider, Component::Hook which, Hook hook) {
     Ref<Collider> alive(collider);
     GameObject* own = collider->gameObject();
-    Rigidbody* body = collider->attachedRigidbody();
+    Rigidbody* body = World::ContactBody(*collider);
     GameObject* bodyObject = body ? body->gameObject() : nullptr;
     Ref<GameObject> bodyAlive(bodyObject);
     SendToObject(own, which, hook);
@@ -162,7 +163,7 @@ const Collision& ContactTracker::Describe(const ContactEvent& event, int side, C
                                           Collider* other) {
     Collision& collision = collision_;
     collision.collider = other;
-    collision.rigidbody = other->attachedRigidbody();
+    collision.rigidbody = World::ContactBody(*other);
     collision.relativeVelocity = Vec3(0.0f);
     collision.impulse = Vec3(0.0f);
     collision.contacts.clear();

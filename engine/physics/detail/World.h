@@ -71,6 +71,9 @@ public:
     // Drops pairs that the layer matrix no longer allows.
     void RefilterPairs();
     static Rigidbody* AttachedBody(const Collider& collider);
+    // The same for a collider in a contact, from its record: the body whose collision object
+    // touched, without a walk up the hierarchy.
+    static Rigidbody* ContactBody(const Collider& collider);
     // Mass, flags, gravity, damping, constraints and detection mode from the component.
     void ApplyBodySettings(BodyState& state);
     void AddJoint(CharacterJoint& joint);
