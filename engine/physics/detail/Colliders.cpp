@@ -9,12 +9,6 @@
 #include "engine/physics/detail/World.h"
 
 namespace engine::physics_detail {
-namespace {
-
-// How much larger than its capsule a controller's broadphase box is.
-constexpr float kControllerRoom = 0.25f;
-
-}  // namespace
 
 void World::AddCollider(Collider& collider) {
     if (collider.state_) {
@@ -121,6 +115,9 @@ void World::AddFollower(ColliderState& state) {
     state.object = std::move(object);
     if (state.kind == ProxyKind::Controller) {
         state.gridSlot = controllerGrid_.Add(&state);
+    } else if (state.kind == ProxyKind::Trigger) {
+        state.triggerSlot = triggers_.size();
+        triggers_.push_back(&state);
     }
     state.followSlot = followers_.size();
     followers_.push_back(&state);
@@ -142,6 +139,12 @@ void World::RemoveFollower(ColliderState& state, bool transformAlive) {
     if (state.gridSlot != ControllerGrid::kNone) {
         controllerGrid_.Remove(state.gridSlot);
         state.gridSlot = ControllerGrid::kNone;
+    }
+    if (state.kind == ProxyKind::Trigger) {
+        ColliderState* lastTrigger = triggers_.back();
+        triggers_[state.triggerSlot] = lastTrigger;
+        lastTrigger->triggerSlot = state.triggerSlot;
+        triggers_.pop_back();
     }
     ColliderState* last = followers_.back();
     followers_[state.followSlot] = last;
@@ -211,12 +214,11 @@ void World::NoteStaticChange(const btCollisionObject& object) {
 }
 
 void World::PlaceObject(ColliderState& state) {
-    btCollisionObject* object = state.object.get();
-    if (state.kind == ProxyKind::Controller && state.shape && object->getBroadphaseHandle() &&
-        glm::abs(state.collider->transform()->lossyScale()) == state.scale) {
+    if (state.kind == ProxyKind::Controller) {
         PlaceController(state);
         return;
     }
+    btCollisionObject* object = state.object.get();
     const Mat4& world = state.collider->transform()->localToWorldMatrix();
     const Vec3 scale = glm::abs(Decompose(world).scale);
     if (!state.shape || scale != state.scale) {
@@ -235,10 +237,6 @@ void World::PlaceObject(ColliderState& state) {
         if (state.kind != ProxyKind::Trigger) {
             object->setActivationState(ISLAND_SLEEPING);
         }
-        if (state.kind == ProxyKind::Controller) {
-            state.fatHi = state.fatLo - btVector3(1, 1, 1);
-            PlaceController(state);
-        }
     } else {
         object->setWorldTransform(ShapePose(*state.collider, world));
         dynamics_->updateSingleAabb(object);
@@ -248,25 +246,20 @@ void World::PlaceObject(ColliderState& state) {
 
 void World::PlaceController(ColliderState& state) {
     const auto& controller = static_cast<const CharacterController&>(*state.collider);
+    const Vec3 scale = glm::abs(controller.transform()->lossyScale());
+    if (!state.shape || scale != state.scale) {
+        BuildShape(state, meshes_);
+        state.scale = scale;
+        state.object->setCollisionShape(state.shape.get());
+    }
     const CharacterController::WorldCapsule capsule = controller.worldCapsule();
     state.capsuleCenter = capsule.center;
     state.capsuleRadius = capsule.radius;
     state.capsuleHalf = capsule.halfSegment;
     state.layer = LayerOf(controller);
-    btCollisionObject* object = state.object.get();
-    object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsule.center)));
+    state.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsule.center)));
     const Vec3 reach(capsule.radius, capsule.halfSegment + capsule.radius, capsule.radius);
     controllerGrid_.Place(state.gridSlot, capsule.center - reach, capsule.center + reach);
-    const btVector3 lo = ToBt(capsule.center - reach);
-    const btVector3 hi = ToBt(capsule.center + reach);
-    if (lo.x() < state.fatLo.x() || lo.y() < state.fatLo.y() || lo.z() < state.fatLo.z() ||
-        hi.x() > state.fatHi.x() || hi.y() > state.fatHi.y() || hi.z() > state.fatHi.z()) {
-        const btVector3 room(kControllerRoom, kControllerRoom, kControllerRoom);
-        state.fatLo = lo - room;
-        state.fatHi = hi + room;
-        broadphase_->setAabb(object->getBroadphaseHandle(), state.fatLo, state.fatHi,
-                             dispatcher_.get());
-    }
     state.placed = controller.transform()->localToWorldMatrix();
 }
 

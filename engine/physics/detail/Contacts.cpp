@@ -40,8 +40,9 @@ void SendToSide(Collider* collider, Component::Hook which, Hook hook) {
 
 }  // namespace
 
-void ContactTracker::Dispatch(btDispatcher& dispatcher) {
-    Gather(dispatcher);
+void ContactTracker::Dispatch(btDispatcher& dispatcher,
+                              const std::vector<Overlap>& triggerOverlaps) {
+    Gather(dispatcher, triggerOverlaps);
     Compare();
     Send();
 }
@@ -53,7 +54,7 @@ void ContactTracker::EndPairsOf(const Collider* collider) {
     });
 }
 
-void ContactTracker::Gather(btDispatcher& dispatcher) {
+void ContactTracker::Gather(btDispatcher& dispatcher, const std::vector<Overlap>& triggerOverlaps) {
     std::vector<PointNow>& points = pointsNow_;
     points.clear();
     const int manifolds = dispatcher.getNumManifolds();
@@ -91,6 +92,13 @@ void ContactTracker::Gather(btDispatcher& dispatcher) {
                               ContactPoint{at, normal, point.getDistance(), a, b},
                               point.getAppliedImpulse(), points.size()});
         }
+    }
+    for (const Overlap& overlap : triggerOverlaps) {
+        const bool swapped = overlap.b->InstanceId() < overlap.a->InstanceId();
+        Collider* a = swapped ? overlap.b : overlap.a;
+        Collider* b = swapped ? overlap.a : overlap.b;
+        points.push_back({PairKey{a->InstanceId(), b->InstanceId()}, a, b, true, Vec3(0.0f),
+                          ContactPoint{Vec3(0.0f), Vec3(0.0f), 0.0f, a, b}, 0.0f, points.size()});
     }
     // A pair's points keep the manifolds' order and its velocity is its first point's. (Not
     // stable_sort: that takes a heap buffer every step.)

@@ -25,10 +25,16 @@ namespace engine::physics_detail {
 // buffers are kept from step to step, so that steps with contacts allocate nothing once warm.
 class ContactTracker {
 public:
-    // Reads the contacts the step left in the dispatcher, compares them with the last step's
-    // and calls the hooks. Hooks may disable or destroy colliders, whose pairs end there (no
-    // Exit follows), and create new ones, which take part from the next step on.
-    void Dispatch(btDispatcher& dispatcher);
+    // Two colliders found overlapping outside Bullet's pair cache (a trigger and a controller).
+    struct Overlap {
+        Collider* a;
+        Collider* b;
+    };
+    // Reads the contacts the step left in the dispatcher, adds the trigger overlaps found
+    // outside it, compares them with the last step's and calls the hooks. Hooks may disable or
+    // destroy colliders, whose pairs end there (no Exit follows), and create new ones, which
+    // take part from the next step on.
+    void Dispatch(btDispatcher& dispatcher, const std::vector<Overlap>& triggerOverlaps);
     // Forgets the collider's pairs without calling Exit: it is leaving the world.
     void EndPairsOf(const Collider* collider);
 
@@ -82,8 +88,8 @@ private:
         std::size_t pair;  // into pairsNow_, for collision enters and stays
     };
 
-    // Fills pairsNow_ and contactsNow_ from the manifolds.
-    void Gather(btDispatcher& dispatcher);
+    // Fills pairsNow_ and contactsNow_ from the manifolds and the overlaps.
+    void Gather(btDispatcher& dispatcher, const std::vector<Overlap>& triggerOverlaps);
     // Compares pairsNow_ with touching_, fills events_ and makes the new set current.
     void Compare();
     // Calls the hooks of events_ on both sides.

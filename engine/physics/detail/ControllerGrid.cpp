@@ -7,9 +7,34 @@
 namespace engine::physics_detail {
 namespace {
 
-// About two capsules across: a query of one capsule's move reads a few cells.
-constexpr float kCellSize = 2.0f;
 constexpr std::size_t kMinBuckets = 256;
+
+// Narrows [enter, leave], the segment's parameters from `from` (0) to `to` (1), to the part
+// inside the box; false when no part is.
+bool SegmentInBox(const Vec3& lo, const Vec3& hi, const Vec3& from, const Vec3& to, float& enter,
+                  float& leave) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const float start = from[axis];
+        const float delta = to[axis] - start;
+        if (std::abs(delta) < 1e-12f) {
+            if (start < lo[axis] || start > hi[axis]) {
+                return false;
+            }
+            continue;
+        }
+        float t0 = (lo[axis] - start) / delta;
+        float t1 = (hi[axis] - start) / delta;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -29,6 +54,25 @@ int ControllerGrid::BucketOf(std::int32_t cx, std::int32_t cz) const {
 bool ControllerGrid::Overlaps(const Entry& e, const Vec3& lo, const Vec3& hi) {
     return e.lo.x <= hi.x && e.hi.x >= lo.x && e.lo.y <= hi.y && e.hi.y >= lo.y && e.lo.z <= hi.z &&
            e.hi.z >= lo.z;
+}
+
+bool ControllerGrid::SegmentCrosses(const Entry& e, const Vec3& from, const Vec3& to) {
+    float enter = 0.0f;
+    float leave = 1.0f;
+    return SegmentInBox(e.lo, e.hi, from, to, enter, leave);
+}
+
+bool ControllerGrid::ClipToPlaced(Vec3& from, Vec3& to) const {
+    float enter = 0.0f;
+    float leave = 1.0f;
+    if (!SegmentInBox(placedLo_, placedHi_, from, to, enter, leave)) {
+        return false;
+    }
+    const Vec3 start = from;
+    const Vec3 delta = to - from;
+    from = start + delta * enter;
+    to = start + delta * leave;
+    return true;
 }
 
 int ControllerGrid::Add(ColliderState* state) {
@@ -55,6 +99,13 @@ void ControllerGrid::Place(int slot, const Vec3& lo, const Vec3& hi) {
     Entry& e = entries_[static_cast<std::size_t>(slot)];
     e.lo = lo;
     e.hi = hi;
+    if (live_ == 0 && e.bucket == kNone) {
+        placedLo_ = lo;
+        placedHi_ = hi;
+    } else {
+        placedLo_ = glm::min(placedLo_, lo);
+        placedHi_ = glm::max(placedHi_, hi);
+    }
     reach_ = std::max({reach_, 0.5f * (hi.x - lo.x), 0.5f * (hi.z - lo.z)});
     const Vec3 middle = 0.5f * (lo + hi);
     const std::int32_t cx = CellOf(middle.x);

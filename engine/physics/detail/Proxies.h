@@ -76,17 +76,16 @@ struct ColliderState final : Proxy, TransformFollower {
     // World matrix and scale of the transform when the shape was last placed.
     Mat4 placed{0.0f};
     Vec3 scale{0.0f};
-    // A controller's broadphase box, kept larger than its capsule so that small moves leave the
-    // broadphase tree alone.
-    btVector3 fatLo{0, 0, 0};
-    btVector3 fatHi{0, 0, 0};
     // A controller's capsule and layer as last placed, read by other controllers' moves.
     Vec3 capsuleCenter{0.0f};
     float capsuleRadius = 0.0f;
     float capsuleHalf = 0.0f;
     int layer = 0;
-    // A controller's slot in the world's controller grid.
+    // A controller's slot in the world's controller grid. Controllers stay out of Bullet's
+    // broadphase: their object only serves Bullet's narrowphase against triggers and rays.
     int gridSlot = -1;
+    // A trigger's index in the world's list of triggers with their own object.
+    std::size_t triggerSlot = 0;
     // A controller's static surroundings, made on its first move.
     std::unique_ptr<StaticCache> statics;
     // Index in the world's list of colliders with their own object.

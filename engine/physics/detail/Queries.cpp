@@ -69,6 +69,20 @@ public:
         return result.m_hitFraction;
     }
 
+    // The controllers' capsules, which are not in Bullet's broadphase, from the grid.
+    void TestControllers(ControllerGrid& grid, const btVector3& from, const btVector3& to) {
+        const btTransform fromPose(btQuaternion::getIdentity(), from);
+        const btTransform toPose(btQuaternion::getIdentity(), to);
+        grid.QueryRay(FromBt(from), FromBt(to), [&](ColliderState* controller) {
+            if (Accept(controller->collider)) {
+                btCollisionObject* object = controller->object.get();
+                btCollisionWorld::rayTestSingle(fromPose, toPose, object,
+                                                object->getCollisionShape(),
+                                                object->getWorldTransform(), *this);
+            }
+        });
+    }
+
     Found nearest{nullptr, 1.0f, btVector3(0, 0, 0)};  // for the nearest hit, without allocating
     std::vector<Found> found;
 
@@ -173,6 +187,7 @@ bool World::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, 
     const btVector3 to = ToBt(origin + unit * length);
     RayCallback callback(*this, layerMask, false);
     dynamics_->rayTest(from, to, callback);
+    callback.TestControllers(controllerGrid_, from, to);
     if (!callback.nearest.collider) {
         return false;
     }
@@ -195,7 +210,10 @@ std::vector<RaycastHit> World::RaycastAll(const Vec3& origin, const Vec3& direct
     Sync();
     const float length = std::min(maxDistance, kFarDistance);
     RayCallback callback(*this, layerMask, true);
-    dynamics_->rayTest(ToBt(origin), ToBt(origin + unit * length), callback);
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + unit * length);
+    dynamics_->rayTest(from, to, callback);
+    callback.TestControllers(controllerGrid_, from, to);
     for (const auto& found : callback.found) {
         RaycastHit hit;
         hit.collider = found.collider;

@@ -184,8 +184,10 @@ void World::Step(float step) {
     ApplyBodyMoves();
     dispatcher_->BeginStep();
     dynamics_->stepSimulation(step, 0, step);
+    // Before WriteBack moves the triggers riding on bodies, as Bullet saw them in the step.
+    FindControllerTriggers();
     WriteBack();
-    contacts_.Dispatch(*dispatcher_);
+    contacts_.Dispatch(*dispatcher_, triggerOverlaps_);
 }
 
 }  // namespace engine::physics_detail

@@ -6,8 +6,9 @@
 // The world's work is spread by job: World.cpp (set-up, layers and pair filtering, syncing and
 // stepping), Colliders.cpp (colliders with their own collision object and how they follow their
 // transforms), Bodies.cpp (rigidbodies, their compounds and settings, poses to Bullet and back),
-// Joints.cpp, Queries.cpp (ray casts and the controllers' obstacle gathering); Shapes and
-// Contacts are parts of their own.
+// Joints.cpp, Queries.cpp (ray casts and the controllers' obstacle gathering),
+// ControllerTriggers.cpp (controllers meeting triggers); Shapes and Contacts are parts of their
+// own.
 
 #include "engine/math/Math.h"
 #include "engine/physics/Physics.h"
@@ -148,6 +149,10 @@ private:
     // Notes that a static collider's object changes where its broadphase box now is.
     void NoteStaticChange(const btCollisionObject& object);
 
+    // ControllerTriggers.cpp
+    // Fills triggerOverlaps_ with the controllers whose capsules overlap triggers now.
+    void FindControllerTriggers();
+
     // Joints.cpp
     void BuildJoints();
     void DropJointsOf(const btRigidBody* body);
@@ -189,9 +194,13 @@ private:
     std::vector<const btCollisionObject*> candidates_;
     std::vector<char> allowedOwners_;
     btAlignedObjectArray<const btDbvtNode*> treeStack_;
-    // Controllers' capsules, for other controllers' moves; Bullet keeps them for triggers and
-    // ray casts.
+    // Controllers' capsules, for moves, triggers and ray casts: they stay out of Bullet's
+    // broadphase.
     ControllerGrid controllerGrid_;
+    // Triggers with their own object, each knowing its slot, and the step's overlaps of
+    // controllers with them.
+    std::vector<ColliderState*> triggers_;
+    std::vector<ContactTracker::Overlap> triggerOverlaps_;
     // Counts the changes of static colliders (appearing, going, moving, changing shape); the
     // latest ones keep the box they touched, so that only the caches they touch are gathered
     // again, and caches older than the ring are gathered again whatever they hold.
