@@ -29,7 +29,7 @@ constexpr int kColumns = 8;
 constexpr float kColumnSpacing = 1.0f;
 constexpr float kRowSpacing = 0.8f;
 // Far enough up the road that 3000 followers in formation stand on it.
-constexpr float kLeaderStart = 260.0f;
+constexpr float kLeaderStart = 310.0f;
 
 // Slot of follower `index` behind the leader, in the leader's axes.
 Vec3 Slot(int index) {
@@ -93,6 +93,6 @@ void BM_FollowerCrowdStep(benchmark::State& state) {
 BENCHMARK(BM_FollowerCrowdStep)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FollowerCrowdStep)->Arg(300)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FollowerCrowdStep)->Arg(1000)->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FollowerCrowdStep)->Arg(3000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerCrowdStep)->Arg(3000)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -71,8 +71,9 @@ struct Obstacles {
                            const std::vector<char>& allowed);
 };
 
-// A controller's static surroundings, gathered for a box larger than its moves so that most
-// moves reuse them; stale once any static collider changes (the world's static epoch moves on).
+// Static surroundings gathered for a box larger than a move, so that many moves reuse them;
+// stale once a static collider changes within the box (the world's static epoch moves on).
+// Epoch 0: not gathered yet.
 struct StaticCache {
     Obstacles obstacles;
     Vec3 lo{0.0f};

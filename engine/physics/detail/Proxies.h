@@ -5,6 +5,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
+#include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/ControllerSolver.h"
 #include "engine/physics/detail/NearPhase.h"
 
@@ -82,12 +83,11 @@ struct ColliderState final : Proxy, TransformFollower {
     float capsuleHalf = 0.0f;
     int layer = 0;
     // A controller's slot in the world's controller grid. Controllers stay out of Bullet's
-    // broadphase: their object only serves Bullet's narrowphase against triggers and rays.
+    // broadphase: their object only serves Bullet's narrowphase against triggers and rays, and
+    // is placed when those read it (PlacedCapsule).
     int gridSlot = -1;
     // A trigger's index in the world's list of triggers with their own object.
     std::size_t triggerSlot = 0;
-    // A controller's static surroundings, made on its first move.
-    std::unique_ptr<StaticCache> statics;
     // Index in the world's list of colliders with their own object.
     std::size_t followSlot = 0;
 };
@@ -113,6 +113,15 @@ struct BodyState final : Proxy, TransformFollower {
     Quat moveRotation = math::Identity();
     btVector3 velocityBeforeStep{0, 0, 0};
 };
+
+// A controller's collision object, placed at its capsule: moves leave the object alone, since
+// only triggers and ray casts read it.
+inline btCollisionObject& PlacedCapsule(ColliderState& controller) {
+    btCollisionObject& object = *controller.object;
+    object.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), ToBt(controller.capsuleCenter)));
+    return object;
+}
 
 // The record behind a collision object; none for objects that are not ours (the benchmark's
 // reference controllers).

@@ -1,4 +1,5 @@
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -75,7 +76,7 @@ public:
         const btTransform toPose(btQuaternion::getIdentity(), to);
         grid.QueryRay(FromBt(from), FromBt(to), [&](ColliderState* controller) {
             if (Accept(controller->collider)) {
-                btCollisionObject* object = controller->object.get();
+                btCollisionObject* object = &PlacedCapsule(*controller);
                 btCollisionWorld::rayTestSingle(fromPose, toPose, object,
                                                 object->getCollisionShape(),
                                                 object->getWorldTransform(), *this);
@@ -113,10 +114,6 @@ struct TreeCollector : btDbvt::ICollide {
         }
     }
 };
-
-// How far beyond a move's box a controller's static surroundings are gathered: at running
-// speed, a dozen steps' worth.
-constexpr float kStaticMargin = 1.0f;
 
 struct TriangleCollector : btTriangleCallback {
     btTransform pose;
@@ -280,12 +277,9 @@ void World::GatherObstacles(const CharacterController& controller, const Vec3& l
         return;
     }
     const int layer = LayerOf(controller);
-    if (!self->statics) {
-        self->statics = std::make_unique<StaticCache>();
-    }
-    StaticCache& cache = *self->statics;
-    if (!cache.Covers(lo, hi) || !StillValid(cache)) {
-        GatherStatics(lo - Vec3(kStaticMargin), hi + Vec3(kStaticMargin), cache);
+    StaticCache& cache = staticTiles_.Find(lo, hi, Time::frameCount());
+    if (cache.epoch == 0 || !StillValid(cache)) {
+        GatherStatics(cache.lo, cache.hi, cache);
     }
     // Layers are read on every move, so the cache holds statics of every layer.
     allowedOwners_.clear();

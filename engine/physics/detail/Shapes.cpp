@@ -74,10 +74,6 @@ Placement Decompose(const Mat4& m) {
 }
 
 btTransform ShapePose(const Collider& collider, const Mat4& world) {
-    if (collider.shape() == Collider::Shape::Controller) {
-        return btTransform(btQuaternion::getIdentity(),
-                           ToBt(static_cast<const CharacterController&>(collider).WorldCenter()));
-    }
     const Placement placement = Decompose(world);
     const Vec3 center = Vec3(world * Vec4(ShapeCenter(collider), 1.0f));
     return ToBt(center, placement.rotation);

@@ -50,7 +50,8 @@ struct Placement {
 // Position, rotation and scale (lengths of the axes) of a world matrix without shear.
 Placement Decompose(const Mat4& m);
 
-// World pose of a collider's shape (its center placed, scale left to the shape).
+// World pose of a collider's shape (its center placed, scale left to the shape); controllers
+// place their capsules themselves.
 btTransform ShapePose(const Collider& collider, const Mat4& world);
 
 // Builds the collider's shape anew at its transform's current scale, recording that scale. A

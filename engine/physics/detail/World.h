@@ -19,6 +19,7 @@
 #include "engine/physics/detail/NearPhase.h"
 #include "engine/physics/detail/Proxies.h"
 #include "engine/physics/detail/Shapes.h"
+#include "engine/physics/detail/StaticTiles.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
@@ -201,6 +202,7 @@ private:
     // controllers with them.
     std::vector<ColliderState*> triggers_;
     std::vector<ContactTracker::Overlap> triggerOverlaps_;
+    StaticTiles staticTiles_;
     // Counts the changes of static colliders (appearing, going, moving, changing shape); the
     // latest ones keep the box they touched, so that only the caches they touch are gathered
     // again, and caches older than the ring are gathered again whatever they hold.

@@ -1,0 +1,49 @@
+#pragma once
+
+// Internal to engine/physics: the character controllers' static surroundings, kept by tiles of
+// space. A crowd walks over the same ground, so each tile's obstacles are gathered once and read
+// by every controller moving inside it, instead of each controller keeping a copy of its own.
+
+#include "engine/math/Math.h"
+#include "engine/physics/detail/ControllerSolver.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics_detail {
+
+// Tiles of 3 x 4 x 3 units, each caching the statics of its box grown by a margin that holds a
+// controller's move. A tile nobody used in the current or the last frame is taken over by the
+// next place that needs one, so a crowd walking down a long road keeps a few tiles and, once
+// their buffers have grown, allocates nothing.
+class StaticTiles {
+public:
+    // The cache for a move within [lo, hi]: its tile's, or for a box too large for any tile, a
+    // cache of its own around the box. A cache new to its box has epoch 0 and no obstacles,
+    // and is to be gathered for the whole of [cache.lo, cache.hi]. Valid until the next call.
+    StaticCache& Find(const Vec3& lo, const Vec3& hi, int frame);
+
+private:
+    struct Tile {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t z = 0;
+        int lastFrame = 0;
+        int next = -1;
+        StaticCache cache;
+    };
+
+    std::size_t BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    int Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    // A tile to hold another place: one unused since before the last frame, else a new one.
+    int Claim(int frame);
+    void Unlink(int index);
+    void Link(int index);
+
+    std::vector<Tile> tiles_;
+    std::vector<int> heads_;
+    std::size_t hand_ = 0;
+    StaticCache loose_;
+};
+
+}  // namespace engine::physics_detail
