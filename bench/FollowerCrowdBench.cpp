@@ -81,18 +81,19 @@ void BM_FollowerCrowdStep(benchmark::State& state) {
     for (auto _ : state) {
         frame();
     }
+    // Read before the counters below allocate their names.
+    const std::uint64_t mallocs = bench_support::MallocCount() - mallocsBefore;
     const auto frames = static_cast<double>(state.iterations());
     state.counters["per_follower_step"] = benchmark::Counter(
         static_cast<double>(count),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench_support::MallocCount() - mallocsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(mallocs) / frames;
 }
 
 // Frames per size chosen so that the leader stays on the road and each size runs about as long.
 BENCHMARK(BM_FollowerCrowdStep)->Arg(100)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FollowerCrowdStep)->Arg(300)->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FollowerCrowdStep)->Arg(1000)->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FollowerCrowdStep)->Arg(3000)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowerCrowdStep)->Arg(3000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
