@@ -56,12 +56,17 @@ TEST(ControllerRaycastTest, RaysHitTheCapsuleWhereItStandsNow) {
     EXPECT_FALSE(Physics::Raycast({3, 0, 0}, {0, 0, 1}, hit, 8.0f));
 }
 
-// A row of walkers 1.5 apart along x, for rays that cross many grid cells.
-class ControllerRowTest : public ::testing::Test {
+// A row of walkers 1.5 apart along x, for rays that cross many grid cells; with a crowd
+// standing aside (parameter), long rays walk the cells they cross rather than every walker.
+class ControllerRowTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         for (int i = 0; i < kCount; ++i) {
             row.push_back(AddWalker("w" + std::to_string(i), {1.5f * static_cast<float>(i), 0, 0}));
+        }
+        for (int i = 0; GetParam() && i < 400; ++i) {
+            AddWalker("aside", {1.5f * static_cast<float>(i % 20), 0,
+                                50.0f + 1.5f * static_cast<float>(i / 20)});
         }
     }
 
@@ -70,7 +75,7 @@ protected:
     std::vector<CharacterController*> row;
 };
 
-TEST_F(ControllerRowTest, ARayAlongTheRowHitsEachWalkerOnceNearestFirst) {
+TEST_P(ControllerRowTest, ARayAlongTheRowHitsEachWalkerOnceNearestFirst) {
     struct Case {
         const char* name;
         Vec3 origin;
@@ -100,7 +105,7 @@ TEST_F(ControllerRowTest, ARayAlongTheRowHitsEachWalkerOnceNearestFirst) {
     }
 }
 
-TEST_F(ControllerRowTest, ADiagonalRayHitsTheWalkersItPassesWithinTheirRadius) {
+TEST_P(ControllerRowTest, ADiagonalRayHitsTheWalkersItPassesWithinTheirRadius) {
     // Walker i's axis lies 0.068 i beside the ray: 0.27 for walker 4, 0.34 for walker 5. (A
     // ray starting inside a capsule does not hit it.)
     const std::vector<RaycastHit> hits = Physics::RaycastAll({-1, 0.5f, -1.0f / 22}, {22, 0, 1});
@@ -110,5 +115,10 @@ TEST_F(ControllerRowTest, ADiagonalRayHitsTheWalkersItPassesWithinTheirRadius) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"w0", "w1", "w2", "w3", "w4"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Crowds, ControllerRowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithACrowdAside" : "RowAlone";
+                         });
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "PhysicsScene.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/detail/StaticTiles.h"
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+using engine::CharacterController;
+using engine::GameObject;
+using engine::Vec3;
+using engine::physics_detail::StaticCache;
+using engine::physics_detail::StaticTiles;
+
+namespace {
+
+// A move box about a capsule's size around `at`.
+struct Box {
+    Vec3 lo;
+    Vec3 hi;
+};
+Box MoveAt(const Vec3& at) {
+    return {at - Vec3(0.5f, 1.0f, 0.5f), at + Vec3(0.5f, 1.2f, 0.5f)};
+}
+
+StaticCache& Find(StaticTiles& tiles, const Box& box, int frame) {
+    return tiles.Find(box.lo, box.hi, frame);
+}
+
+TEST(StaticTilesTest, MovesInOneTileShareItsCacheWhichHoldsTheirBoxes) {
+    StaticTiles tiles;
+    const Box a = MoveAt({0.5f, 1.0f, 0.5f});
+    const Box b = MoveAt({2.5f, 1.0f, 2.5f});
+    const Box c = MoveAt({3.5f, 1.0f, 0.5f});
+    StaticCache* first = &Find(tiles, a, 1);
+    EXPECT_EQ(first->epoch, 0u);
+    EXPECT_TRUE(first->Covers(a.lo, a.hi));
+    first->epoch = 7;  // as if gathered
+    StaticCache* again = &Find(tiles, b, 1);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->epoch, 7u);
+    EXPECT_TRUE(again->Covers(b.lo, b.hi));
+    StaticCache& next = Find(tiles, c, 1);
+    EXPECT_NE(&next, first);
+    EXPECT_EQ(next.epoch, 0u);
+    EXPECT_TRUE(next.Covers(c.lo, c.hi));
+}
+
+TEST(StaticTilesTest, ATileUnusedSinceBeforeTheLastFrameServesANewPlace) {
+    StaticTiles tiles;
+    StaticCache* old = &Find(tiles, MoveAt({0.5f, 1.0f, 0.5f}), 1);
+    old->epoch = 7;
+    old->obstacles.AddOwner(nullptr, nullptr);
+    // Used in the last frame: kept, so another place takes a tile of its own.
+    StaticCache* other = &Find(tiles, MoveAt({30.5f, 1.0f, 0.5f}), 2);
+    EXPECT_NE(other, old);
+    other->epoch = 7;
+    // Both used last in frames 1 and 2; at frame 4 both may go.
+    const Box far = MoveAt({90.5f, 1.0f, 0.5f});
+    StaticCache& reused = Find(tiles, far, 4);
+    EXPECT_TRUE(&reused == old || &reused == other);
+    EXPECT_EQ(reused.epoch, 0u);
+    EXPECT_TRUE(reused.obstacles.owners.empty());
+    EXPECT_TRUE(reused.Covers(far.lo, far.hi));
+    // The place it served before starts anew.
+    const Box back = &reused == old ? MoveAt({0.5f, 1.0f, 0.5f}) : MoveAt({30.5f, 1.0f, 0.5f});
+    EXPECT_EQ(Find(tiles, back, 4).epoch, 0u);
+}
+
+TEST(StaticTilesTest, ABoxTooLargeForATileGetsACacheAroundIt) {
+    StaticTiles tiles;
+    const Vec3 lo(-4.0f, 0.0f, -4.0f);
+    const Vec3 hi(4.0f, 2.0f, 4.0f);
+    StaticCache& loose = tiles.Find(lo, hi, 1);
+    EXPECT_EQ(loose.epoch, 0u);
+    EXPECT_TRUE(loose.Covers(lo, hi));
+    loose.epoch = 7;
+    EXPECT_EQ(tiles.Find(lo + Vec3(0.5f), hi + Vec3(0.5f), 1).epoch, 7u);
+    EXPECT_EQ(tiles.Find(lo + Vec3(5.0f), hi + Vec3(5.0f), 1).epoch, 0u);
+}
+
+CharacterController* AddWalker(const char* name, const Vec3& position) {
+    GameObject* object = GameObject::Create(name);
+    object->transform()->SetPosition(position);
+    auto* controller = object->AddComponent<CharacterController>();
+    controller->SetRadius(0.3f);
+    controller->SetHeight(1.8f);
+    controller->SetCenter({0, 0.9f, 0});
+    return controller;
+}
+
+// Walkers sharing tiles meet walls that appear, move and go after their tiles were gathered.
+TEST(StaticTilesTest, WalkersInASharedTileSeeItsStaticsChange) {
+    testing_support::TestContext context;
+    physics_testing::AddBox("ground", {0, -0.5f, 0}, {40, 1, 40});
+    CharacterController* a = AddWalker("a", {0.5f, 0.0f, 0.5f});
+    CharacterController* b = AddWalker("b", {1.5f, 0.0f, 0.5f});
+    auto walk = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            a->Move({0, -0.01f, 0.05f});
+            b->Move({0, -0.01f, 0.05f});
+        }
+    };
+    walk(4);
+    engine::BoxCollider* wall = physics_testing::AddBox("wall", {1, 1, 2}, {4, 2, 0.2f});
+    walk(40);
+    // Stopped with their skins against the wall's face at z = 1.9.
+    EXPECT_NEAR(a->transform()->position().z, 1.9f - 0.38f, 0.02f);
+    EXPECT_NEAR(b->transform()->position().z, 1.9f - 0.38f, 0.02f);
+    wall->transform()->SetPosition({1, 1, 4});
+    walk(40);
+    EXPECT_NEAR(a->transform()->position().z, 3.9f - 0.38f, 0.02f);
+    engine::Destroy(wall->gameObject());
+    context.Step(1);
+    walk(20);
+    EXPECT_GT(a->transform()->position().z, 4.0f);
+    EXPECT_GT(b->transform()->position().z, 4.0f);
+}
+
+}  // namespace
