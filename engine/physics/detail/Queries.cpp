@@ -280,6 +280,7 @@ void World::GatherObstacles(const CharacterController& controller, const Vec3& l
     StaticCache& cache = staticTiles_.Find(lo, hi, Time::frameCount());
     if (cache.epoch == 0 || !StillValid(cache)) {
         GatherStatics(cache.lo, cache.hi, cache);
+        staticTiles_.Gathered(cache);
     }
     // Layers are read on every move, so the cache holds statics of every layer.
     allowedOwners_.clear();

@@ -12,6 +12,9 @@ constexpr Vec3 kTileSize{3.0f, 4.0f, 3.0f};
 // in the tile, stays inside. Vertically a capsule's height and its climb.
 constexpr Vec3 kMargin{1.5f, 2.5f, 1.5f};
 constexpr std::size_t kMinBuckets = 64;
+// Room a tile takes at most ahead of need, per kind of obstacle: a dense mesh in one place
+// should not swell every tile.
+constexpr std::size_t kMostReserved = 256;
 
 std::int32_t TileOf(float coordinate, float size) {
     // Far-off or invalid positions share the outermost tiles rather than overflow.
@@ -45,7 +48,12 @@ StaticCache& StaticTiles::Find(const Vec3& lo, const Vec3& hi, int frame) {
         tile.x = x;
         tile.y = y;
         tile.z = z;
-        tile.cache.obstacles.Clear();
+        Obstacles& obstacles = tile.cache.obstacles;
+        obstacles.Clear();
+        obstacles.triangles.reserve(mostTriangles_);
+        obstacles.boxes.reserve(mostBoxes_);
+        obstacles.capsules.reserve(mostCapsules_);
+        obstacles.owners.reserve(mostOwners_);
         tile.cache.lo = boxLo;
         tile.cache.hi = boxHi;
         tile.cache.epoch = 0;
@@ -54,6 +62,17 @@ StaticCache& StaticTiles::Find(const Vec3& lo, const Vec3& hi, int frame) {
     Tile& tile = tiles_[static_cast<std::size_t>(index)];
     tile.lastFrame = frame;
     return tile.cache;
+}
+
+void StaticTiles::Gathered(const StaticCache& cache) {
+    const Obstacles& obstacles = cache.obstacles;
+    auto note = [](std::size_t& most, std::size_t size) {
+        most = std::max(most, std::min(size, kMostReserved));
+    };
+    note(mostTriangles_, obstacles.triangles.size());
+    note(mostBoxes_, obstacles.boxes.size());
+    note(mostCapsules_, obstacles.capsules.size());
+    note(mostOwners_, obstacles.owners.size());
 }
 
 std::size_t StaticTiles::BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const {

@@ -22,6 +22,10 @@ public:
     // cache of its own around the box. A cache new to its box has epoch 0 and no obstacles,
     // and is to be gathered for the whole of [cache.lo, cache.hi]. Valid until the next call.
     StaticCache& Find(const Vec3& lo, const Vec3& hi, int frame);
+    // Told after a cache was gathered: tiles taking a new place get room for as many obstacles
+    // as the fullest cache so far (up to a few hundred), so that a crowd walking onto fuller
+    // ground allocates nothing.
+    void Gathered(const StaticCache& cache);
 
 private:
     struct Tile {
@@ -44,6 +48,11 @@ private:
     std::vector<int> heads_;
     std::size_t hand_ = 0;
     StaticCache loose_;
+    // The most obstacles of each kind any cache held, up to the most a tile reserves.
+    std::size_t mostTriangles_ = 0;
+    std::size_t mostBoxes_ = 0;
+    std::size_t mostCapsules_ = 0;
+    std::size_t mostOwners_ = 0;
 };
 
 }  // namespace engine::physics_detail

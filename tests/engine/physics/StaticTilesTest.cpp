@@ -66,6 +66,24 @@ TEST(StaticTilesTest, ATileUnusedSinceBeforeTheLastFrameServesANewPlace) {
     EXPECT_EQ(Find(tiles, back, 4).epoch, 0u);
 }
 
+TEST(StaticTilesTest, ATileTakingANewPlaceHasRoomForTheFullestCacheSoFar) {
+    StaticTiles tiles;
+    StaticCache& bare = Find(tiles, MoveAt({0.5f, 1.0f, 0.5f}), 1);
+    StaticCache& full = Find(tiles, MoveAt({30.5f, 1.0f, 0.5f}), 1);
+    const int owner = full.obstacles.AddOwner(nullptr, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        full.obstacles.AddTriangle({0, 0, 0}, {1, 0, 0}, {0, 0, static_cast<float>(i + 1)}, owner);
+    }
+    tiles.Gathered(bare);
+    tiles.Gathered(full);
+    // Both free by frame 3; whichever takes the new place, it need not grow to fill up.
+    StaticCache& next = Find(tiles, MoveAt({60.5f, 1.0f, 0.5f}), 3);
+    EXPECT_GE(next.obstacles.triangles.capacity(), 40u);
+    EXPECT_GE(next.obstacles.owners.capacity(), 1u);
+    StaticCache& fresh = Find(tiles, MoveAt({90.5f, 1.0f, 0.5f}), 3);
+    EXPECT_GE(fresh.obstacles.triangles.capacity(), 40u);
+}
+
 TEST(StaticTilesTest, ABoxTooLargeForATileGetsACacheAroundIt) {
     StaticTiles tiles;
     const Vec3 lo(-4.0f, 0.0f, -4.0f);
