@@ -7,10 +7,6 @@
 namespace engine::physics_detail {
 namespace {
 
-constexpr Vec3 kTileSize{3.0f, 4.0f, 3.0f};
-// How far a tile's cache reaches beyond the tile: a move box up to twice this across, centred
-// in the tile, stays inside. Vertically a capsule's height and its climb.
-constexpr Vec3 kMargin{1.5f, 2.5f, 1.5f};
 constexpr std::size_t kMinBuckets = 64;
 // Room a tile takes at most ahead of need, per kind of obstacle: a dense mesh in one place
 // should not swell every tile.
@@ -24,44 +20,19 @@ std::int32_t TileOf(float coordinate, float size) {
 }  // namespace
 
 StaticCache& StaticTiles::Find(const Vec3& lo, const Vec3& hi, int frame) {
-    const Vec3 middle = 0.5f * (lo + hi);
-    const std::int32_t x = TileOf(middle.x, kTileSize.x);
-    const std::int32_t y = TileOf(middle.y, kTileSize.y);
-    const std::int32_t z = TileOf(middle.z, kTileSize.z);
-    const Vec3 corner =
-        Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * kTileSize;
-    const Vec3 boxLo = corner - kMargin;
-    const Vec3 boxHi = corner + kTileSize + kMargin;
-    if (glm::any(glm::lessThan(lo, boxLo)) || glm::any(glm::greaterThan(hi, boxHi))) {
-        if (!loose_.Covers(lo, hi)) {
-            loose_.obstacles.Clear();
-            loose_.lo = lo - kMargin;
-            loose_.hi = hi + kMargin;
-            loose_.epoch = 0;
-        }
-        return loose_;
+    if (StaticCache* cache = small_.Find(lo, hi, frame, *this)) {
+        return *cache;
     }
-    int index = Lookup(x, y, z);
-    if (index < 0) {
-        index = Claim(frame);
-        Tile& tile = tiles_[static_cast<std::size_t>(index)];
-        tile.x = x;
-        tile.y = y;
-        tile.z = z;
-        Obstacles& obstacles = tile.cache.obstacles;
-        obstacles.Clear();
-        obstacles.triangles.reserve(mostTriangles_);
-        obstacles.boxes.reserve(mostBoxes_);
-        obstacles.capsules.reserve(mostCapsules_);
-        obstacles.owners.reserve(mostOwners_);
-        tile.cache.lo = boxLo;
-        tile.cache.hi = boxHi;
-        tile.cache.epoch = 0;
-        Link(index);
+    if (StaticCache* cache = large_.Find(lo, hi, frame, *this)) {
+        return *cache;
     }
-    Tile& tile = tiles_[static_cast<std::size_t>(index)];
-    tile.lastFrame = frame;
-    return tile.cache;
+    if (!loose_.Covers(lo, hi)) {
+        loose_.obstacles.Clear();
+        loose_.lo = lo - large_.margin;
+        loose_.hi = hi + large_.margin;
+        loose_.epoch = 0;
+    }
+    return loose_;
 }
 
 void StaticTiles::Gathered(const StaticCache& cache) {
@@ -75,19 +46,55 @@ void StaticTiles::Gathered(const StaticCache& cache) {
     note(mostOwners_, obstacles.owners.size());
 }
 
-std::size_t StaticTiles::BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const {
+StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, int frame,
+                                      const StaticTiles& owner) {
+    const Vec3 middle = 0.5f * (lo + hi);
+    const std::int32_t x = TileOf(middle.x, size.x);
+    const std::int32_t y = TileOf(middle.y, size.y);
+    const std::int32_t z = TileOf(middle.z, size.z);
+    const Vec3 corner =
+        Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * size;
+    const Vec3 boxLo = corner - margin;
+    const Vec3 boxHi = corner + size + margin;
+    if (glm::any(glm::lessThan(lo, boxLo)) || glm::any(glm::greaterThan(hi, boxHi))) {
+        return nullptr;
+    }
+    int index = Lookup(x, y, z);
+    if (index < 0) {
+        index = Claim(frame);
+        Tile& tile = tiles[static_cast<std::size_t>(index)];
+        tile.x = x;
+        tile.y = y;
+        tile.z = z;
+        Obstacles& obstacles = tile.cache.obstacles;
+        obstacles.Clear();
+        obstacles.triangles.reserve(owner.mostTriangles_);
+        obstacles.boxes.reserve(owner.mostBoxes_);
+        obstacles.capsules.reserve(owner.mostCapsules_);
+        obstacles.owners.reserve(owner.mostOwners_);
+        tile.cache.lo = boxLo;
+        tile.cache.hi = boxHi;
+        tile.cache.epoch = 0;
+        Link(index);
+    }
+    Tile& tile = tiles[static_cast<std::size_t>(index)];
+    tile.lastFrame = frame;
+    return &tile.cache;
+}
+
+std::size_t StaticTiles::Level::BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const {
     const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) ^
                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 16) ^
                      static_cast<std::uint32_t>(z);
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (heads_.size() - 1);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (heads.size() - 1);
 }
 
-int StaticTiles::Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    if (heads_.empty()) {
+int StaticTiles::Level::Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    if (heads.empty()) {
         return -1;
     }
-    for (int at = heads_[BucketOf(x, y, z)]; at >= 0;) {
-        const Tile& tile = tiles_[static_cast<std::size_t>(at)];
+    for (int at = heads[BucketOf(x, y, z)]; at >= 0;) {
+        const Tile& tile = tiles[static_cast<std::size_t>(at)];
         if (tile.x == x && tile.y == y && tile.z == z) {
             return at;
         }
@@ -96,40 +103,41 @@ int StaticTiles::Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const {
     return -1;
 }
 
-int StaticTiles::Claim(int frame) {
-    for (std::size_t looked = 0; looked < tiles_.size(); ++looked) {
-        hand_ = (hand_ + 1) % tiles_.size();
-        if (tiles_[hand_].lastFrame < frame - 1) {
-            const int index = static_cast<int>(hand_);
+int StaticTiles::Level::Claim(int frame) {
+    for (std::size_t looked = 0; fullFrame != frame && looked < tiles.size(); ++looked) {
+        hand = (hand + 1) % tiles.size();
+        if (tiles[hand].lastFrame < frame - 1) {
+            const int index = static_cast<int>(hand);
             Unlink(index);
             return index;
         }
     }
-    tiles_.emplace_back();
-    if (2 * tiles_.size() > heads_.size()) {
-        heads_.assign(std::bit_ceil(std::max(kMinBuckets, 4 * tiles_.size())), -1);
+    fullFrame = frame;
+    tiles.emplace_back();
+    if (2 * tiles.size() > heads.size()) {
+        heads.assign(std::bit_ceil(std::max(kMinBuckets, 4 * tiles.size())), -1);
         // Relinked in index order, so the chains depend only on the calls made so far.
-        for (std::size_t i = 0; i + 1 < tiles_.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < tiles.size(); ++i) {
             Link(static_cast<int>(i));
         }
     }
-    return static_cast<int>(tiles_.size()) - 1;
+    return static_cast<int>(tiles.size()) - 1;
 }
 
-void StaticTiles::Unlink(int index) {
-    const Tile& tile = tiles_[static_cast<std::size_t>(index)];
-    int* link = &heads_[BucketOf(tile.x, tile.y, tile.z)];
+void StaticTiles::Level::Unlink(int index) {
+    const Tile& tile = tiles[static_cast<std::size_t>(index)];
+    int* link = &heads[BucketOf(tile.x, tile.y, tile.z)];
     while (*link >= 0 && *link != index) {
-        link = &tiles_[static_cast<std::size_t>(*link)].next;
+        link = &tiles[static_cast<std::size_t>(*link)].next;
     }
     if (*link == index) {
         *link = tile.next;
     }
 }
 
-void StaticTiles::Link(int index) {
-    Tile& tile = tiles_[static_cast<std::size_t>(index)];
-    int& head = heads_[BucketOf(tile.x, tile.y, tile.z)];
+void StaticTiles::Level::Link(int index) {
+    Tile& tile = tiles[static_cast<std::size_t>(index)];
+    int& head = heads[BucketOf(tile.x, tile.y, tile.z)];
     tile.next = head;
     head = index;
 }

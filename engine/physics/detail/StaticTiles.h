@@ -12,15 +12,17 @@
 
 namespace engine::physics_detail {
 
-// Tiles of 3 x 4 x 3 units, each caching the statics of its box grown by a margin that holds a
-// controller's move. A tile nobody used in the current or the last frame is taken over by the
-// next place that needs one, so a crowd walking down a long road keeps a few tiles and, once
-// their buffers have grown, allocates nothing.
+// Tiles of 2 x 4 x 2 units, each caching the statics of its box grown by a margin that holds a
+// walking capsule's move, and tiles four times as large for larger capsules and faster moves.
+// Small tiles keep the obstacles a move looks through few. A tile nobody used in the current or
+// the last frame is taken over by the next place that needs one, so a crowd walking down a long
+// road keeps a few hundred tiles and, once their buffers have grown, allocates nothing.
 class StaticTiles {
 public:
-    // The cache for a move within [lo, hi]: its tile's, or for a box too large for any tile, a
-    // cache of its own around the box. A cache new to its box has epoch 0 and no obstacles,
-    // and is to be gathered for the whole of [cache.lo, cache.hi]. Valid until the next call.
+    // The cache for a move within [lo, hi]: the smallest tile that holds the box, or for a box
+    // too large for any tile, a cache of its own around the box. A cache new to its box has
+    // epoch 0 and no obstacles, and is to be gathered for the whole of [cache.lo, cache.hi].
+    // Valid until the next call.
     StaticCache& Find(const Vec3& lo, const Vec3& hi, int frame);
     // Told after a cache was gathered: tiles taking a new place get room for as many obstacles
     // as the fullest cache so far (up to a few hundred), so that a crowd walking onto fuller
@@ -37,16 +39,28 @@ private:
         StaticCache cache;
     };
 
-    std::size_t BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const;
-    int Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const;
-    // A tile to hold another place: one unused since before the last frame, else a new one.
-    int Claim(int frame);
-    void Unlink(int index);
-    void Link(int index);
+    // Tiles of one size, found by a hash of their place.
+    struct Level {
+        Vec3 size;
+        Vec3 margin;
+        std::vector<Tile> tiles;
+        std::vector<int> heads;
+        std::size_t hand = 0;
+        // A frame in which every tile was found in use: none frees up before the next frame.
+        int fullFrame = -1;
 
-    std::vector<Tile> tiles_;
-    std::vector<int> heads_;
-    std::size_t hand_ = 0;
+        // The tile's cache holding [lo, hi], or none when the box does not fit a tile.
+        StaticCache* Find(const Vec3& lo, const Vec3& hi, int frame, const StaticTiles& owner);
+        std::size_t BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const;
+        int Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const;
+        // A tile to hold another place: one unused since before the last frame, else a new one.
+        int Claim(int frame);
+        void Unlink(int index);
+        void Link(int index);
+    };
+
+    Level small_{{2.0f, 4.0f, 2.0f}, {1.0f, 2.5f, 1.0f}, {}, {}, 0, -1};
+    Level large_{{8.0f, 8.0f, 8.0f}, {4.0f, 4.0f, 4.0f}, {}, {}, 0, -1};
     StaticCache loose_;
     // The most obstacles of each kind any cache held, up to the most a tile reserves.
     std::size_t mostTriangles_ = 0;

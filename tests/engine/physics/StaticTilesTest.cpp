@@ -29,8 +29,8 @@ StaticCache& Find(StaticTiles& tiles, const Box& box, int frame) {
 TEST(StaticTilesTest, MovesInOneTileShareItsCacheWhichHoldsTheirBoxes) {
     StaticTiles tiles;
     const Box a = MoveAt({0.5f, 1.0f, 0.5f});
-    const Box b = MoveAt({2.5f, 1.0f, 2.5f});
-    const Box c = MoveAt({3.5f, 1.0f, 0.5f});
+    const Box b = MoveAt({1.5f, 1.0f, 1.5f});
+    const Box c = MoveAt({2.5f, 1.0f, 0.5f});
     StaticCache* first = &Find(tiles, a, 1);
     EXPECT_EQ(first->epoch, 0u);
     EXPECT_TRUE(first->Covers(a.lo, a.hi));
@@ -84,16 +84,32 @@ TEST(StaticTilesTest, ATileTakingANewPlaceHasRoomForTheFullestCacheSoFar) {
     EXPECT_GE(fresh.obstacles.triangles.capacity(), 40u);
 }
 
-TEST(StaticTilesTest, ABoxTooLargeForATileGetsACacheAroundIt) {
-    StaticTiles tiles;
-    const Vec3 lo(-4.0f, 0.0f, -4.0f);
-    const Vec3 hi(4.0f, 2.0f, 4.0f);
-    StaticCache& loose = tiles.Find(lo, hi, 1);
-    EXPECT_EQ(loose.epoch, 0u);
-    EXPECT_TRUE(loose.Covers(lo, hi));
-    loose.epoch = 7;
-    EXPECT_EQ(tiles.Find(lo + Vec3(0.5f), hi + Vec3(0.5f), 1).epoch, 7u);
-    EXPECT_EQ(tiles.Find(lo + Vec3(5.0f), hi + Vec3(5.0f), 1).epoch, 0u);
+TEST(StaticTilesTest, LargerBoxesTakeLargerTilesAndTheLargestACacheOfTheirOwn) {
+    struct Case {
+        const char* name;
+        float across;
+        // Width of the cache's box along x: the tile grown by its margins, or for a box too
+        // large for any tile, the box grown by the large tiles' margin.
+        float cacheAcross;
+    };
+    const Case cases[] = {
+        {"a walking capsule's move", 1.0f, 4.0f},
+        {"a large capsule's move", 3.0f, 16.0f},
+        {"larger than any tile", 20.0f, 28.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StaticTiles tiles;
+        const Vec3 lo(0.1f, 0.1f, 0.1f);
+        const Vec3 hi = lo + Vec3(c.across, 1.0f, c.across);
+        StaticCache& cache = tiles.Find(lo, hi, 1);
+        EXPECT_EQ(cache.epoch, 0u);
+        EXPECT_TRUE(cache.Covers(lo, hi));
+        EXPECT_FLOAT_EQ(cache.hi.x - cache.lo.x, c.cacheAcross);
+        cache.epoch = 7;
+        EXPECT_EQ(tiles.Find(lo + Vec3(0.05f), hi + Vec3(0.05f), 1).epoch, 7u);
+        EXPECT_EQ(tiles.Find(lo + Vec3(50.0f), hi + Vec3(50.0f), 1).epoch, 0u);
+    }
 }
 
 CharacterController* AddWalker(const char* name, const Vec3& position) {
