@@ -8,6 +8,7 @@ namespace engine::physics_detail {
 namespace {
 
 constexpr std::size_t kMinBuckets = 64;
+constexpr std::size_t kFewestAdded = 4;
 // Room a tile takes at most ahead of need, per kind of obstacle: a dense mesh in one place
 // should not swell every tile.
 constexpr std::size_t kMostReserved = 256;
@@ -20,10 +21,17 @@ std::int32_t TileOf(float coordinate, float size) {
 }  // namespace
 
 StaticCache& StaticTiles::Find(const Vec3& lo, const Vec3& hi, int frame) {
-    if (StaticCache* cache = small_.Find(lo, hi, frame, *this)) {
+    if (frame != frame_) {
+        window_ = std::max<std::uint64_t>(usesThisFrame_, 1);
+        usesThisFrame_ = 0;
+        frame_ = frame;
+    }
+    ++uses_;
+    ++usesThisFrame_;
+    if (StaticCache* cache = small_.Find(lo, hi, *this)) {
         return *cache;
     }
-    if (StaticCache* cache = large_.Find(lo, hi, frame, *this)) {
+    if (StaticCache* cache = large_.Find(lo, hi, *this)) {
         return *cache;
     }
     if (!loose_.Covers(lo, hi)) {
@@ -37,17 +45,34 @@ StaticCache& StaticTiles::Find(const Vec3& lo, const Vec3& hi, int frame) {
 
 void StaticTiles::Gathered(const StaticCache& cache) {
     const Obstacles& obstacles = cache.obstacles;
-    auto note = [](std::size_t& most, std::size_t size) {
-        most = std::max(most, std::min(size, kMostReserved));
+    bool rose = false;
+    auto note = [&rose](std::size_t& most, std::size_t size) {
+        const std::size_t capped = std::min(size, kMostReserved);
+        rose = rose || capped > most;
+        most = std::max(most, capped);
     };
     note(mostTriangles_, obstacles.triangles.size());
     note(mostBoxes_, obstacles.boxes.size());
     note(mostCapsules_, obstacles.capsules.size());
     note(mostOwners_, obstacles.owners.size());
+    // Every tile grows now rather than when it takes a place in a later, steady frame.
+    if (rose) {
+        for (Level* level : {&small_, &large_}) {
+            for (Tile& tile : level->tiles) {
+                Reserve(tile.cache.obstacles);
+            }
+        }
+    }
 }
 
-StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, int frame,
-                                      const StaticTiles& owner) {
+void StaticTiles::Reserve(Obstacles& obstacles) const {
+    obstacles.triangles.reserve(mostTriangles_);
+    obstacles.boxes.reserve(mostBoxes_);
+    obstacles.capsules.reserve(mostCapsules_);
+    obstacles.owners.reserve(mostOwners_);
+}
+
+StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, const StaticTiles& owner) {
     const Vec3 middle = 0.5f * (lo + hi);
     const std::int32_t x = TileOf(middle.x, size.x);
     const std::int32_t y = TileOf(middle.y, size.y);
@@ -61,24 +86,20 @@ StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, int frame,
     }
     int index = Lookup(x, y, z);
     if (index < 0) {
-        index = Claim(frame);
+        index = Claim(owner.uses_, owner.window_, owner);
         Tile& tile = tiles[static_cast<std::size_t>(index)];
         tile.x = x;
         tile.y = y;
         tile.z = z;
-        Obstacles& obstacles = tile.cache.obstacles;
-        obstacles.Clear();
-        obstacles.triangles.reserve(owner.mostTriangles_);
-        obstacles.boxes.reserve(owner.mostBoxes_);
-        obstacles.capsules.reserve(owner.mostCapsules_);
-        obstacles.owners.reserve(owner.mostOwners_);
+        tile.cache.obstacles.Clear();
+        owner.Reserve(tile.cache.obstacles);
         tile.cache.lo = boxLo;
         tile.cache.hi = boxHi;
         tile.cache.epoch = 0;
         Link(index);
     }
     Tile& tile = tiles[static_cast<std::size_t>(index)];
-    tile.lastFrame = frame;
+    tile.lastUse = owner.uses_;
     return &tile.cache;
 }
 
@@ -103,29 +124,49 @@ int StaticTiles::Level::Lookup(std::int32_t x, std::int32_t y, std::int32_t z) c
     return -1;
 }
 
-int StaticTiles::Level::Claim(int frame) {
-    for (std::size_t looked = 0; fullFrame != frame && looked < tiles.size(); ++looked) {
-        hand = (hand + 1) % tiles.size();
-        if (tiles[hand].lastFrame < frame - 1) {
-            const int index = static_cast<int>(hand);
-            Unlink(index);
-            return index;
-        }
+int StaticTiles::Level::Claim(std::uint64_t use, std::uint64_t window, const StaticTiles& owner) {
+    if (!spare.empty()) {
+        const int index = spare.back();
+        spare.pop_back();
+        return index;
     }
-    fullFrame = frame;
-    tiles.emplace_back();
+    if (use >= nextFree) {
+        std::uint64_t oldest = use;
+        for (std::size_t looked = 0; looked < tiles.size(); ++looked) {
+            hand = (hand + 1) % tiles.size();
+            const std::uint64_t last = tiles[hand].lastUse;
+            if (use - last > window) {
+                const int index = static_cast<int>(hand);
+                Unlink(index);
+                return index;
+            }
+            oldest = std::min(oldest, last);
+        }
+        nextFree = oldest + window + 1;
+    }
+    // Grown by half at a time, so that the few new places of a later steady frame find tiles
+    // ready.
+    const std::size_t first = tiles.size();
+    tiles.resize(first + std::max<std::size_t>(kFewestAdded, first / 2));
+    for (std::size_t i = tiles.size() - 1; i > first; --i) {
+        owner.Reserve(tiles[i].cache.obstacles);
+        spare.push_back(static_cast<int>(i));
+    }
     if (2 * tiles.size() > heads.size()) {
         heads.assign(std::bit_ceil(std::max(kMinBuckets, 4 * tiles.size())), -1);
         // Relinked in index order, so the chains depend only on the calls made so far.
-        for (std::size_t i = 0; i + 1 < tiles.size(); ++i) {
-            Link(static_cast<int>(i));
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (tiles[i].linked) {
+                Link(static_cast<int>(i));
+            }
         }
     }
-    return static_cast<int>(tiles.size()) - 1;
+    return static_cast<int>(first);
 }
 
 void StaticTiles::Level::Unlink(int index) {
-    const Tile& tile = tiles[static_cast<std::size_t>(index)];
+    Tile& tile = tiles[static_cast<std::size_t>(index)];
+    tile.linked = false;
     int* link = &heads[BucketOf(tile.x, tile.y, tile.z)];
     while (*link >= 0 && *link != index) {
         link = &tiles[static_cast<std::size_t>(*link)].next;
@@ -138,6 +179,7 @@ void StaticTiles::Level::Unlink(int index) {
 void StaticTiles::Level::Link(int index) {
     Tile& tile = tiles[static_cast<std::size_t>(index)];
     int& head = heads[BucketOf(tile.x, tile.y, tile.z)];
+    tile.linked = true;
     tile.next = head;
     head = index;
 }

@@ -14,9 +14,10 @@ namespace engine::physics_detail {
 
 // Tiles of 2 x 4 x 2 units, each caching the statics of its box grown by a margin that holds a
 // walking capsule's move, and tiles four times as large for larger capsules and faster moves.
-// Small tiles keep the obstacles a move looks through few. A tile nobody used in the current or
-// the last frame is taken over by the next place that needs one, so a crowd walking down a long
-// road keeps a few hundred tiles and, once their buffers have grown, allocates nothing.
+// Small tiles keep the obstacles a move looks through few. A tile nobody used for as many
+// lookups as the last frame made (so in no move since each controller's last) is taken over by
+// the next place that needs one, so a crowd walking down a long road keeps a few hundred tiles
+// and, once their buffers have grown, allocates nothing; moves made outside frames count too.
 class StaticTiles {
 public:
     // The cache for a move within [lo, hi]: the smallest tile that holds the box, or for a box
@@ -24,18 +25,23 @@ public:
     // epoch 0 and no obstacles, and is to be gathered for the whole of [cache.lo, cache.hi].
     // Valid until the next call.
     StaticCache& Find(const Vec3& lo, const Vec3& hi, int frame);
-    // Told after a cache was gathered: tiles taking a new place get room for as many obstacles
-    // as the fullest cache so far (up to a few hundred), so that a crowd walking onto fuller
-    // ground allocates nothing.
+    // Told after a cache was gathered: every tile gets room for as many obstacles as the
+    // fullest cache so far (up to a few hundred), so that a crowd walking onto fuller ground
+    // allocates nothing.
     void Gathered(const StaticCache& cache);
+    // Tiles held, of both sizes: their number stays near what the moves of about one frame
+    // touch.
+    std::size_t tileCount() const { return small_.tiles.size() + large_.tiles.size(); }
 
 private:
     struct Tile {
         std::int32_t x = 0;
         std::int32_t y = 0;
         std::int32_t z = 0;
-        int lastFrame = 0;
+        std::uint64_t lastUse = 0;
         int next = -1;
+        // Whether a place's chain holds it; spare tiles hold no place.
+        bool linked = false;
         StaticCache cache;
     };
 
@@ -45,22 +51,31 @@ private:
         Vec3 margin;
         std::vector<Tile> tiles;
         std::vector<int> heads;
+        // Tiles made ahead and not yet given a place.
+        std::vector<int> spare;
         std::size_t hand = 0;
-        // A frame in which every tile was found in use: none frees up before the next frame.
-        int fullFrame = -1;
+        // No tile can be taken over before this lookup: the oldest was last used too recently.
+        std::uint64_t nextFree = 0;
 
         // The tile's cache holding [lo, hi], or none when the box does not fit a tile.
-        StaticCache* Find(const Vec3& lo, const Vec3& hi, int frame, const StaticTiles& owner);
+        StaticCache* Find(const Vec3& lo, const Vec3& hi, const StaticTiles& owner);
         std::size_t BucketOf(std::int32_t x, std::int32_t y, std::int32_t z) const;
         int Lookup(std::int32_t x, std::int32_t y, std::int32_t z) const;
-        // A tile to hold another place: one unused since before the last frame, else a new one.
-        int Claim(int frame);
+        // A tile to hold another place: one unused for longer than the window, else a new one.
+        int Claim(std::uint64_t use, std::uint64_t window, const StaticTiles& owner);
         void Unlink(int index);
         void Link(int index);
     };
 
-    Level small_{{2.0f, 4.0f, 2.0f}, {1.0f, 2.5f, 1.0f}, {}, {}, 0, -1};
-    Level large_{{8.0f, 8.0f, 8.0f}, {4.0f, 4.0f, 4.0f}, {}, {}, 0, -1};
+    void Reserve(Obstacles& obstacles) const;
+
+    Level small_{{2.0f, 4.0f, 2.0f}, {1.0f, 2.5f, 1.0f}, {}, {}, {}, 0, 0};
+    Level large_{{8.0f, 8.0f, 8.0f}, {4.0f, 4.0f, 4.0f}, {}, {}, {}, 0, 0};
+    // Lookups so far, those of the current frame and, as the window a tile stays, the last's.
+    std::uint64_t uses_ = 0;
+    std::uint64_t usesThisFrame_ = 0;
+    std::uint64_t window_ = 1;
+    int frame_ = 0;
     StaticCache loose_;
     // The most obstacles of each kind any cache held, up to the most a tile reserves.
     std::size_t mostTriangles_ = 0;

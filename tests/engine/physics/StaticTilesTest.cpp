@@ -45,25 +45,34 @@ TEST(StaticTilesTest, MovesInOneTileShareItsCacheWhichHoldsTheirBoxes) {
     EXPECT_TRUE(next.Covers(c.lo, c.hi));
 }
 
-TEST(StaticTilesTest, ATileUnusedSinceBeforeTheLastFrameServesANewPlace) {
+// A walker's move boxes `step` apart along x, from x = `from`.
+Box Along(float from, int index, float step) {
+    return MoveAt({from + step * static_cast<float>(index), 1.0f, 0.5f});
+}
+
+TEST(StaticTilesTest, TilesAreKeptForAFramesWorthOfLookupsAndThenServeNewPlaces) {
     StaticTiles tiles;
-    StaticCache* old = &Find(tiles, MoveAt({0.5f, 1.0f, 0.5f}), 1);
-    old->epoch = 7;
-    old->obstacles.AddOwner(nullptr, nullptr);
-    // Used in the last frame: kept, so another place takes a tile of its own.
-    StaticCache* other = &Find(tiles, MoveAt({30.5f, 1.0f, 0.5f}), 2);
-    EXPECT_NE(other, old);
-    other->epoch = 7;
-    // Both used last in frames 1 and 2; at frame 4 both may go.
-    const Box far = MoveAt({90.5f, 1.0f, 0.5f});
-    StaticCache& reused = Find(tiles, far, 4);
-    EXPECT_TRUE(&reused == old || &reused == other);
-    EXPECT_EQ(reused.epoch, 0u);
-    EXPECT_TRUE(reused.obstacles.owners.empty());
-    EXPECT_TRUE(reused.Covers(far.lo, far.hi));
-    // The place it served before starts anew.
-    const Box back = &reused == old ? MoveAt({0.5f, 1.0f, 0.5f}) : MoveAt({30.5f, 1.0f, 0.5f});
-    EXPECT_EQ(Find(tiles, back, 4).epoch, 0u);
+    Find(tiles, Along(0.5f, 0, 1.0f), 1).epoch = 7;
+    // Frame 2 has two walkers: the first walker's tile, used in the last frame, is kept.
+    Find(tiles, Along(100.5f, 0, 1.0f), 2).epoch = 7;
+    EXPECT_EQ(Find(tiles, Along(0.5f, 0, 1.0f), 2).epoch, 7u);
+    // Both walk on through fresh ground: a tile either left serves the next new place, so the
+    // first few tiles made suffice.
+    for (int frame = 3; frame < 40; ++frame) {
+        Find(tiles, Along(0.5f, frame, 2.0f), frame);
+        Find(tiles, Along(100.5f, frame, 2.0f), frame);
+    }
+    EXPECT_LE(tiles.tileCount(), 4u);
+    EXPECT_EQ(Find(tiles, Along(100.5f, 0, 1.0f), 40).epoch, 0u);
+}
+
+TEST(StaticTilesTest, MovesOutsideFramesTakeOverTilesToo) {
+    StaticTiles tiles;
+    // One walker's moves, all in frame 1.
+    for (int i = 0; i < 20; ++i) {
+        Find(tiles, Along(0.5f, i, 2.0f), 1);
+    }
+    EXPECT_LE(tiles.tileCount(), 4u);
 }
 
 TEST(StaticTilesTest, ATileTakingANewPlaceHasRoomForTheFullestCacheSoFar) {
@@ -76,7 +85,9 @@ TEST(StaticTilesTest, ATileTakingANewPlaceHasRoomForTheFullestCacheSoFar) {
     }
     tiles.Gathered(bare);
     tiles.Gathered(full);
-    // Both free by frame 3; whichever takes the new place, it need not grow to fill up.
+    // Gathered before a later frame: whichever tile takes a new place need not grow to fill
+    // up, and a tile made afterwards starts with the room.
+    Find(tiles, MoveAt({200.5f, 1.0f, 0.5f}), 2);
     StaticCache& next = Find(tiles, MoveAt({60.5f, 1.0f, 0.5f}), 3);
     EXPECT_GE(next.obstacles.triangles.capacity(), 40u);
     EXPECT_GE(next.obstacles.owners.capacity(), 1u);
