@@ -21,17 +21,10 @@ std::int32_t TileOf(float coordinate, float size) {
 }  // namespace
 
 StaticCache& StaticTiles::Find(const Vec3& lo, const Vec3& hi, int frame) {
-    if (frame != frame_) {
-        window_ = std::max<std::uint64_t>(usesThisFrame_, 1);
-        usesThisFrame_ = 0;
-        frame_ = frame;
-    }
-    ++uses_;
-    ++usesThisFrame_;
-    if (StaticCache* cache = small_.Find(lo, hi, *this)) {
+    if (StaticCache* cache = small_.Find(lo, hi, frame, *this)) {
         return *cache;
     }
-    if (StaticCache* cache = large_.Find(lo, hi, *this)) {
+    if (StaticCache* cache = large_.Find(lo, hi, frame, *this)) {
         return *cache;
     }
     if (!loose_.Covers(lo, hi)) {
@@ -72,7 +65,8 @@ void StaticTiles::Reserve(Obstacles& obstacles) const {
     obstacles.owners.reserve(mostOwners_);
 }
 
-StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, const StaticTiles& owner) {
+StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, int frame,
+                                      const StaticTiles& owner) {
     const Vec3 middle = 0.5f * (lo + hi);
     const std::int32_t x = TileOf(middle.x, size.x);
     const std::int32_t y = TileOf(middle.y, size.y);
@@ -86,7 +80,7 @@ StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, const Stat
     }
     int index = Lookup(x, y, z);
     if (index < 0) {
-        index = Claim(owner.uses_, owner.window_, owner);
+        index = Claim(frame, owner);
         Tile& tile = tiles[static_cast<std::size_t>(index)];
         tile.x = x;
         tile.y = y;
@@ -99,7 +93,7 @@ StaticCache* StaticTiles::Level::Find(const Vec3& lo, const Vec3& hi, const Stat
         Link(index);
     }
     Tile& tile = tiles[static_cast<std::size_t>(index)];
-    tile.lastUse = owner.uses_;
+    tile.lastFrame = frame;
     return &tile.cache;
 }
 
@@ -124,26 +118,22 @@ int StaticTiles::Level::Lookup(std::int32_t x, std::int32_t y, std::int32_t z) c
     return -1;
 }
 
-int StaticTiles::Level::Claim(std::uint64_t use, std::uint64_t window, const StaticTiles& owner) {
+int StaticTiles::Level::Claim(int frame, const StaticTiles& owner) {
     if (!spare.empty()) {
         const int index = spare.back();
         spare.pop_back();
         return index;
     }
-    if (use >= nextFree) {
-        std::uint64_t oldest = use;
-        for (std::size_t looked = 0; looked < tiles.size(); ++looked) {
-            hand = (hand + 1) % tiles.size();
-            const std::uint64_t last = tiles[hand].lastUse;
-            if (use - last > window) {
-                const int index = static_cast<int>(hand);
-                Unlink(index);
-                return index;
-            }
-            oldest = std::min(oldest, last);
+    // Tiles in use now stay in use for the rest of the frame.
+    for (std::size_t looked = 0; fullFrame != frame && looked < tiles.size(); ++looked) {
+        hand = (hand + 1) % tiles.size();
+        if (tiles[hand].lastFrame < frame - 1) {
+            const int index = static_cast<int>(hand);
+            Unlink(index);
+            return index;
         }
-        nextFree = oldest + window + 1;
     }
+    fullFrame = frame;
     // Grown by half at a time, so that the few new places of a later steady frame find tiles
     // ready.
     const std::size_t first = tiles.size();

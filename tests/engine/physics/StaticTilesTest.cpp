@@ -50,29 +50,22 @@ Box Along(float from, int index, float step) {
     return MoveAt({from + step * static_cast<float>(index), 1.0f, 0.5f});
 }
 
-TEST(StaticTilesTest, TilesAreKeptForAFramesWorthOfLookupsAndThenServeNewPlaces) {
+TEST(StaticTilesTest, TilesUsedInTheLastFrameAreKeptAndOlderOnesServeNewPlaces) {
     StaticTiles tiles;
     Find(tiles, Along(0.5f, 0, 1.0f), 1).epoch = 7;
-    // Frame 2 has two walkers: the first walker's tile, used in the last frame, is kept.
-    Find(tiles, Along(100.5f, 0, 1.0f), 2).epoch = 7;
-    EXPECT_EQ(Find(tiles, Along(0.5f, 0, 1.0f), 2).epoch, 7u);
-    // Both walk on through fresh ground: a tile either left serves the next new place, so the
-    // first few tiles made suffice.
-    for (int frame = 3; frame < 40; ++frame) {
+    Find(tiles, Along(100.5f, 0, 1.0f), 1).epoch = 7;
+    // Two walkers walk on through fresh ground, one new place each a frame, and the first
+    // walker's first place is looked at again in frame 2.
+    for (int frame = 2; frame < 40; ++frame) {
         Find(tiles, Along(0.5f, frame, 2.0f), frame);
         Find(tiles, Along(100.5f, frame, 2.0f), frame);
+        if (frame == 2) {
+            EXPECT_EQ(Find(tiles, Along(0.5f, 0, 1.0f), 2).epoch, 7u);
+        }
     }
-    EXPECT_LE(tiles.tileCount(), 4u);
+    // Tiles left a frame before serve the next new places: the first few made suffice.
+    EXPECT_LE(tiles.tileCount(), 8u);
     EXPECT_EQ(Find(tiles, Along(100.5f, 0, 1.0f), 40).epoch, 0u);
-}
-
-TEST(StaticTilesTest, MovesOutsideFramesTakeOverTilesToo) {
-    StaticTiles tiles;
-    // One walker's moves, all in frame 1.
-    for (int i = 0; i < 20; ++i) {
-        Find(tiles, Along(0.5f, i, 2.0f), 1);
-    }
-    EXPECT_LE(tiles.tileCount(), 4u);
 }
 
 TEST(StaticTilesTest, ATileTakingANewPlaceHasRoomForTheFullestCacheSoFar) {
