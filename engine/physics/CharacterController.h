@@ -19,8 +19,11 @@ class ComponentRegistry;
 // offset from the transform's position scaled by the transform's scale; the radius scales with
 // the larger horizontal scale, the height with the vertical one.
 //
-// Move costs one broadphase query and one gathering of nearby mesh triangles; the contact
-// resolution is the controller's own, so hundreds of controllers can move every step.
+// Move costs a query of the controllers' own grid and of Bullet's tree for rigid bodies, and
+// reads the static shapes (mesh triangles, boxes) cached for the tile of space it moves in,
+// which a crowd shares; the contact resolution is the controller's own, so thousands of
+// controllers can move every step without allocating. Triggers and ray casts find controllers
+// through the same grid.
 class CharacterController : public Collider {
 public:
     CharacterController() : Collider(Shape::Controller) {}
