@@ -88,8 +88,33 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
     transform()->SetPosition(transform()->position() + displacement);
     world.ControllerMoved(*this);
 
-    if (solver.touches().empty()) {
+    const std::size_t count = solver.touches().size();
+    if (count == 0) {
         return flags_;
+    }
+    const CollisionFlags result = flags_;
+    const Vec3 direction = math::NormalizedOrZero(motion);
+    const float length = glm::length(displacement);
+    auto report = [&](Collider* collider, Rigidbody* rigidbody, const Vec3& point,
+                      const Vec3& normal) {
+        ControllerColliderHit hit;
+        hit.controller = this;
+        hit.collider = collider;
+        hit.rigidbody = rigidbody;
+        hit.point = point;
+        hit.normal = normal;
+        hit.moveDirection = direction;
+        hit.moveLength = length;
+        physics_detail::SendToObject(gameObject(), [&hit](Component* component) {
+            component->OnControllerColliderHit(hit);
+        });
+    };
+    // The usual case, ground alone: no hook has run since the move, so what it touched is there.
+    if (count == 1) {
+        const physics_detail::Touch& touch = solver.touches().front();
+        const auto& owner = obstacles.owners[static_cast<std::size_t>(touch.owner)];
+        report(owner.collider, owner.rigidbody, touch.point, touch.normal);
+        return result;
     }
     // Hooks may move other controllers (reusing the obstacle scratch) or destroy colliders, so
     // the hits are copied out first: on the stack, to keep moves free of allocations.
@@ -101,7 +126,6 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
     };
     std::array<Hit, kInlineHits> inlineHits;
     std::vector<Hit> manyHits;
-    const std::size_t count = solver.touches().size();
     if (count > kInlineHits) {
         manyHits.resize(count);
     }
@@ -111,29 +135,12 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
         const auto& owner = obstacles.owners[static_cast<std::size_t>(touch.owner)];
         hits[i] = {owner.collider, owner.rigidbody, touch.point, touch.normal};
     }
-    const CollisionFlags result = flags_;
     Ref<CharacterController> alive(this);
-    const Vec3 direction = math::NormalizedOrZero(motion);
-    const float length = glm::length(displacement);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && alive; ++i) {
         const Hit& hit = hits[i];
-        if (!alive) {
-            break;
+        if (hit.collider) {
+            report(hit.collider.get(), hit.rigidbody.get(), hit.point, hit.normal);
         }
-        if (!hit.collider) {
-            continue;
-        }
-        ControllerColliderHit report;
-        report.controller = this;
-        report.collider = hit.collider.get();
-        report.rigidbody = hit.rigidbody.get();
-        report.point = hit.point;
-        report.normal = hit.normal;
-        report.moveDirection = direction;
-        report.moveLength = length;
-        physics_detail::SendToObject(gameObject(), [&report](Component* component) {
-            component->OnControllerColliderHit(report);
-        });
     }
     return result;
 }
