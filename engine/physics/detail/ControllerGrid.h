@@ -34,7 +34,7 @@ public:
     template <class Visit>
     void Query(const Vec3& lo, const Vec3& hi, Visit&& visit) const;
     // Calls visit(ColliderState*) once for every placed entry whose box the segment from `from`
-    // to `to` may cross. Costs the cells along the segment within the boxes placed so far, or
+    // to `to` crosses. Costs the cells along the segment within the boxes placed so far, or
     // one pass over the entries when that is fewer.
     template <class Visit>
     void QueryRay(const Vec3& from, const Vec3& to, Visit&& visit);
