@@ -45,10 +45,10 @@ std::int32_t ControllerGrid::CellOf(float coordinate) {
 }
 
 int ControllerGrid::BucketOf(std::int32_t cx, std::int32_t cz) const {
-    const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
-                     static_cast<std::uint32_t>(cz);
-    const std::uint64_t mixed = key * 0x9E3779B97F4A7C15ull;
-    return static_cast<int>((mixed >> 32) & (heads_.size() - 1));
+    // Rows of cells along z take neighbouring buckets, so that a query's few cells share cache
+    // lines; the rows themselves are spread by a multiplicative hash.
+    const std::uint32_t row = static_cast<std::uint32_t>(cx) * 0x9E3779B1u;
+    return static_cast<int>((row + static_cast<std::uint32_t>(cz)) & (heads_.size() - 1));
 }
 
 bool ControllerGrid::Overlaps(const Entry& e, const Vec3& lo, const Vec3& hi) {
