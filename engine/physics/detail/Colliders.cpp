@@ -114,7 +114,7 @@ void World::AddFollower(ColliderState& state) {
     }
     state.object = std::move(object);
     if (state.kind == ProxyKind::Controller) {
-        state.gridSlot = controllerGrid_.Add(&state);
+        state.gridSlot = controllerGrid_.Add(&state, state.collider);
     } else if (state.kind == ProxyKind::Trigger) {
         state.triggerSlot = triggers_.size();
         triggers_.push_back(&state);
@@ -253,13 +253,9 @@ void World::PlaceController(ColliderState& state) {
         state.object->setCollisionShape(state.shape.get());
     }
     const CharacterController::WorldCapsule capsule = controller.worldCapsule();
-    state.capsuleCenter = capsule.center;
-    state.capsuleRadius = capsule.radius;
-    state.capsuleHalf = capsule.halfSegment;
-    state.layer = LayerOf(controller);
     state.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsule.center)));
-    const Vec3 reach(capsule.radius, capsule.halfSegment + capsule.radius, capsule.radius);
-    controllerGrid_.Place(state.gridSlot, capsule.center - reach, capsule.center + reach);
+    controllerGrid_.Place(state.gridSlot, capsule.center, capsule.radius, capsule.halfSegment,
+                          LayerOf(controller));
     state.placed = controller.transform()->localToWorldMatrix();
 }
 

@@ -75,7 +75,7 @@ bool ControllerGrid::ClipToPlaced(Vec3& from, Vec3& to) const {
     return true;
 }
 
-int ControllerGrid::Add(ColliderState* state) {
+int ControllerGrid::Add(ColliderState* state, Collider* collider) {
     int slot;
     if (freeSlots_.empty()) {
         slot = static_cast<int>(entries_.size());
@@ -85,18 +85,27 @@ int ControllerGrid::Add(ColliderState* state) {
         freeSlots_.pop_back();
     }
     entries_[static_cast<std::size_t>(slot)] = Entry{};
-    entries_[static_cast<std::size_t>(slot)].state = state;
+    entries_[static_cast<std::size_t>(slot)].capsule.state = state;
+    entries_[static_cast<std::size_t>(slot)].capsule.collider = collider;
     return slot;
 }
 
 void ControllerGrid::Remove(int slot) {
     Unlink(slot);
-    entries_[static_cast<std::size_t>(slot)].state = nullptr;
+    entries_[static_cast<std::size_t>(slot)].capsule = Capsule{};
     freeSlots_.push_back(slot);
 }
 
-void ControllerGrid::Place(int slot, const Vec3& lo, const Vec3& hi) {
+void ControllerGrid::Place(int slot, const Vec3& center, float radius, float halfSegment,
+                           int layer) {
     Entry& e = entries_[static_cast<std::size_t>(slot)];
+    e.capsule.center = center;
+    e.capsule.radius = radius;
+    e.capsule.halfSegment = halfSegment;
+    e.capsule.layer = layer;
+    const Vec3 reach(radius, halfSegment + radius, radius);
+    const Vec3 lo = center - reach;
+    const Vec3 hi = center + reach;
     e.lo = lo;
     e.hi = hi;
     if (live_ == 0 && e.bucket == kNone) {

@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace engine {
+class Collider;
+}
+
 namespace engine::physics_detail {
 
 struct ColliderState;
@@ -24,16 +28,27 @@ public:
     // About two capsules across: a query of one capsule's move reads a few cells.
     static constexpr float kCellSize = 2.0f;
 
-    // A slot that queries skip until Place gives it a box.
-    int Add(ColliderState* state);
-    void Remove(int slot);
-    void Place(int slot, const Vec3& lo, const Vec3& hi);
+    // A controller's upright capsule as last placed, kept here so that a move reads its
+    // neighbours from the grid's flat array alone.
+    struct Capsule {
+        ColliderState* state = nullptr;
+        Collider* collider = nullptr;
+        Vec3 center{0.0f};
+        float radius = 0.0f;
+        float halfSegment = 0.0f;
+        int layer = 0;
+    };
 
-    // Calls visit(ColliderState*) for every placed entry whose box overlaps [lo, hi], in an
+    // A slot that queries skip until Place gives it a capsule.
+    int Add(ColliderState* state, Collider* collider);
+    void Remove(int slot);
+    void Place(int slot, const Vec3& center, float radius, float halfSegment, int layer);
+
+    // Calls visit(const Capsule&) for every placed entry whose box overlaps [lo, hi], in an
     // order that depends only on the calls made so far.
     template <class Visit>
     void Query(const Vec3& lo, const Vec3& hi, Visit&& visit) const;
-    // Calls visit(ColliderState*) once for every placed entry whose box the segment from `from`
+    // Calls visit(const Capsule&) once for every placed entry whose box the segment from `from`
     // to `to` crosses. Costs the cells along the segment within the boxes placed so far, or
     // one pass over the entries when that is fewer.
     template <class Visit>
@@ -41,7 +56,7 @@ public:
 
 private:
     struct Entry {
-        ColliderState* state = nullptr;
+        Capsule capsule;
         Vec3 lo{0.0f};
         Vec3 hi{0.0f};
         std::int32_t cx = 0;
@@ -80,7 +95,7 @@ private:
 
 template <class Visit>
 void ControllerGrid::Query(const Vec3& lo, const Vec3& hi, Visit&& visit) const {
-    Walk(*this, lo, hi, [&visit](const Entry& e) { visit(e.state); });
+    Walk(*this, lo, hi, [&visit](const Entry& e) { visit(e.capsule); });
 }
 
 template <class Self, class VisitEntry>
@@ -127,7 +142,7 @@ void ControllerGrid::QueryRay(const Vec3& from, const Vec3& to, Visit&& visit) {
     auto once = [&](Entry& e) {
         if (e.seenBy != query && SegmentCrosses(e, from, to)) {
             e.seenBy = query;
-            visit(e.state);
+            visit(e.capsule);
         }
     };
     // Pieces about a cell long, each met as a box query: a long ray costs the cells it crosses.

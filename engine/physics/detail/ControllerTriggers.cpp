@@ -27,18 +27,17 @@ void World::FindControllerTriggers() {
         if (!handle) {
             continue;
         }
-        controllerGrid_.Query(
-            FromBt(handle->m_aabbMin), FromBt(handle->m_aabbMax), [&](ColliderState* controller) {
-                btCollisionObject* capsule = controller->object.get();
-                if (!ShouldPair(capsule, object)) {
-                    return;
-                }
-                OverlapTest test;
-                dynamics_->contactPairTest(capsule, object, test);
-                if (test.overlapping) {
-                    triggerOverlaps_.push_back({controller->collider, trigger->collider});
-                }
-            });
+        auto meet = [&](const ControllerGrid::Capsule& capsule) {
+            if (!ShouldPair(capsule.state->object.get(), object)) {
+                return;
+            }
+            OverlapTest test;
+            dynamics_->contactPairTest(&PlacedCapsule(capsule), object, test);
+            if (test.overlapping) {
+                triggerOverlaps_.push_back({capsule.collider, trigger->collider});
+            }
+        };
+        controllerGrid_.Query(FromBt(handle->m_aabbMin), FromBt(handle->m_aabbMax), meet);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 #include "engine/physics/detail/BulletMath.h"
+#include "engine/physics/detail/ControllerGrid.h"
 #include "engine/physics/detail/ControllerSolver.h"
 #include "engine/physics/detail/NearPhase.h"
 
@@ -77,11 +78,6 @@ struct ColliderState final : Proxy, TransformFollower {
     // World matrix and scale of the transform when the shape was last placed.
     Mat4 placed{0.0f};
     Vec3 scale{0.0f};
-    // A controller's capsule and layer as last placed, read by other controllers' moves.
-    Vec3 capsuleCenter{0.0f};
-    float capsuleRadius = 0.0f;
-    float capsuleHalf = 0.0f;
-    int layer = 0;
     // A controller's slot in the world's controller grid. Controllers stay out of Bullet's
     // broadphase: their object only serves Bullet's narrowphase against triggers and rays, and
     // is placed when those read it (PlacedCapsule).
@@ -114,12 +110,11 @@ struct BodyState final : Proxy, TransformFollower {
     btVector3 velocityBeforeStep{0, 0, 0};
 };
 
-// A controller's collision object, placed at its capsule: moves leave the object alone, since
-// only triggers and ray casts read it.
-inline btCollisionObject& PlacedCapsule(ColliderState& controller) {
-    btCollisionObject& object = *controller.object;
-    object.setWorldTransform(
-        btTransform(btQuaternion::getIdentity(), ToBt(controller.capsuleCenter)));
+// A controller's collision object, placed at its capsule as the grid holds it: moves leave the
+// object alone, since only triggers and ray casts read it.
+inline btCollisionObject& PlacedCapsule(const ControllerGrid::Capsule& capsule) {
+    btCollisionObject& object = *capsule.state->object;
+    object.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(capsule.center)));
     return object;
 }
 

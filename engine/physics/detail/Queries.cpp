@@ -74,9 +74,9 @@ public:
     void TestControllers(ControllerGrid& grid, const btVector3& from, const btVector3& to) {
         const btTransform fromPose(btQuaternion::getIdentity(), from);
         const btTransform toPose(btQuaternion::getIdentity(), to);
-        grid.QueryRay(FromBt(from), FromBt(to), [&](ColliderState* controller) {
-            if (Accept(controller->collider)) {
-                btCollisionObject* object = &PlacedCapsule(*controller);
+        grid.QueryRay(FromBt(from), FromBt(to), [&](const ControllerGrid::Capsule& capsule) {
+            if (Accept(capsule.collider)) {
+                btCollisionObject* object = &PlacedCapsule(capsule);
                 btCollisionWorld::rayTestSingle(fromPose, toPose, object,
                                                 object->getCollisionShape(),
                                                 object->getWorldTransform(), *this);
@@ -310,14 +310,13 @@ void World::GatherObstacles(const CharacterController& controller, const Vec3& l
     }
 
     // From the grid's record, as of each controller's last placement.
-    controllerGrid_.Query(lo, hi, [&](const ColliderState* other) {
-        if (other == self || !LayersCollide(layer, other->layer)) {
+    controllerGrid_.Query(lo, hi, [&](const ControllerGrid::Capsule& other) {
+        if (other.state == self || !LayersCollide(layer, other.layer)) {
             return;
         }
-        const int owner = out.AddOwner(other->collider, nullptr);
-        const Vec3 half(0.0f, other->capsuleHalf, 0.0f);
-        out.AddCapsule(other->capsuleCenter - half, other->capsuleCenter + half,
-                       other->capsuleRadius, owner);
+        const int owner = out.AddOwner(other.collider, nullptr);
+        const Vec3 half(0.0f, other.halfSegment, 0.0f);
+        out.AddCapsule(other.center - half, other.center + half, other.radius, owner);
     });
 }
 
