@@ -1,4 +1,5 @@
 #include "MallocCount.h"
+#include "ZombiePlayerStage.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -26,30 +28,7 @@ public:
 
 // The zombie player on a straight road, holding the finger down, with the crowd of the zombie
 // templates; the road reaches far enough back for every row of the formation.
-constexpr const char* kStage = R"({
-  "include": ["templates/zombies.stage.json"],
-  "settings": {"gravity": [0, -9.81, 0], "fixedStep": 0.02,
-               "layers": {"8": "Road", "9": "Character"}},
-  "assets": [{"type": "AnimatorController", "name": "Player", "defaultState": "Idle",
-    "parameters": [{"name": "isWalking", "type": "Bool"}, {"name": "isRunning", "type": "Bool"},
-                   {"name": "isSwinging", "type": "Bool"}],
-    "states": [{"name": "Idle", "motion": "Humanoid Idle"},
-               {"name": "Run", "length": 0.7, "motion": "Humanoid Run"}],
-    "transitions": [{"fromAnyState": true, "to": "Run",
-                     "conditions": [{"mode": "If", "parameter": "isRunning"}]}]}],
-  "objects": [
-    {"name": "Road", "children": [{"name": "Surface", "layer": "Road", "position": [0, -0.5, -20000],
-      "components": [{"type": "BoxCollider", "size": [12, 1, 40800]}]}]},
-    {"name": "Player", "tag": "Player", "layer": "Character",
-     "components": [
-       {"type": "CharacterController", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
-       {"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 1], "radius": 2.2,
-        "height": 4.4},
-       {"type": "Animator", "controller": {"asset": "Player"}},
-       {"type": "ZombieFollowerGenerator",
-        "followerTemplates": [{"template": "ZombieFollower", "type": "FollowerCharacterController"}]},
-       {"type": "ZombiePlayerController", "speed": 5, "weapon": null},
-       {"type": "HumanoidBody", "variant": 0}]}]})";
+const std::string kStage = bench::ZombiePlayerStage(12.0f, 40800.0f, -20000.0f);
 
 // One frame of 1/60 s per iteration with N followers in formation behind the running player:
 // their follow steps, controller moves and animators, and the player's own step.

@@ -3,6 +3,7 @@
 // (ragdoll bones, animator, the stage item's trigger), all from the shipped zombie templates.
 // Time per 1/60 s frame with the 0.02 s physics step, as the simulator runs the stage.
 
+#include "ZombiePlayerStage.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -18,44 +19,19 @@
 
 namespace {
 
-constexpr const char* kStageHead = R"({
-  "include": ["templates/zombies.stage.json"],
-  "settings": {"gravity": [0, -9.81, 0], "fixedStep": 0.02,
-               "layers": {"8": "Road", "9": "Character"}},
-  "assets": [{"type": "AnimatorController", "name": "Player", "defaultState": "Idle",
-    "parameters": [{"name": "isWalking", "type": "Bool"}, {"name": "isRunning", "type": "Bool"},
-                   {"name": "isSwinging", "type": "Bool"}],
-    "states": [{"name": "Idle", "motion": "Humanoid Idle"},
-               {"name": "Run", "length": 0.7, "motion": "Humanoid Run"}],
-    "transitions": [{"fromAnyState": true, "to": "Run",
-                     "conditions": [{"mode": "If", "parameter": "isRunning"}]}]}],
-  "objects": [
-    {"name": "Road", "children": [{"name": "Surface", "layer": "Road", "position": [0, -0.5, 0],
-      "components": [{"type": "BoxCollider", "size": [24, 1, 2000]}]}]},
-    {"name": "Player", "tag": "Player", "layer": "Character",
-     "components": [
-       {"type": "CharacterController", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
-       {"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 1], "radius": 2.2,
-        "height": 4.4},
-       {"type": "Animator", "controller": {"asset": "Player"}},
-       {"type": "ZombieFollowerGenerator",
-        "followerTemplates": [{"template": "ZombieFollower", "type": "FollowerCharacterController"}]},
-       {"type": "ZombiePlayerController", "speed": 5, "weapon": null},
-       {"type": "HumanoidBody", "variant": 0}]})";
-
 // Standing zombies in four files along the road's sides, 2 m apart, from well behind the crowd's
 // tail to ahead of the player: the outer followers pass through their triggers, the player's
 // reach (down the middle) strikes none.
 std::string StageText(int zombies) {
-    std::string text = kStageHead;
+    std::string standing;
     constexpr float kFiles[] = {-7.5f, -6.0f, 6.0f, 7.5f};
     for (int i = 0; i < zombies; ++i) {
         const float x = kFiles[i % 4];
         const float z = 40.0f - 2.0f * static_cast<float>(i / 4);
-        text += R"(, {"template": "ZombieHordeItem", "name": "Standing", "position": [)" +
-                std::to_string(x) + ", 0, " + std::to_string(z) + "]}";
+        standing += R"(, {"template": "ZombieHordeItem", "name": "Standing", "position": [)" +
+                    std::to_string(x) + ", 0, " + std::to_string(z) + "]}";
     }
-    return text + "]}";
+    return bench::ZombiePlayerStage(24.0f, 2000.0f, 0.0f, standing);
 }
 
 void BM_ZombieStageFrame(benchmark::State& state) {

@@ -1,0 +1,44 @@
+#include "ZombiePlayerStage.h"
+
+#include <fmt/format.h>
+
+namespace bench {
+namespace {
+
+constexpr const char* kHead = R"({
+  "include": ["templates/zombies.stage.json"],
+  "settings": {"gravity": [0, -9.81, 0], "fixedStep": 0.02,
+               "layers": {"8": "Road", "9": "Character"}},
+  "assets": [{"type": "AnimatorController", "name": "Player", "defaultState": "Idle",
+    "parameters": [{"name": "isWalking", "type": "Bool"}, {"name": "isRunning", "type": "Bool"},
+                   {"name": "isSwinging", "type": "Bool"}],
+    "states": [{"name": "Idle", "motion": "Humanoid Idle"},
+               {"name": "Run", "length": 0.7, "motion": "Humanoid Run"}],
+    "transitions": [{"fromAnyState": true, "to": "Run",
+                     "conditions": [{"mode": "If", "parameter": "isRunning"}]}]}],
+  "objects": [)";
+
+constexpr const char* kPlayer = R"(
+    {"name": "Player", "tag": "Player", "layer": "Character",
+     "components": [
+       {"type": "CharacterController", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+       {"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 1], "radius": 2.2,
+        "height": 4.4},
+       {"type": "Animator", "controller": {"asset": "Player"}},
+       {"type": "ZombieFollowerGenerator",
+        "followerTemplates": [{"template": "ZombieFollower", "type": "FollowerCharacterController"}]},
+       {"type": "ZombiePlayerController", "speed": 5, "weapon": null},
+       {"type": "HumanoidBody", "variant": 0}]})";
+
+}  // namespace
+
+std::string ZombiePlayerStage(float roadWidth, float roadLength, float roadCentreZ,
+                              std::string_view moreObjects) {
+    return fmt::format(
+        R"({}
+    {{"name": "Road", "children": [{{"name": "Surface", "layer": "Road", "position": [0, -0.5, {}],
+      "components": [{{"type": "BoxCollider", "size": [{}, 1, {}]}}]}}]}},{}{}]}})",
+        kHead, roadCentreZ, roadWidth, roadLength, kPlayer, moreObjects);
+}
+
+}  // namespace bench
