@@ -30,6 +30,20 @@ inline Rgb Expected(const engine::Color& color) {
     return {engine::ToByte(color.r), engine::ToByte(color.g), engine::ToByte(color.b)};
 }
 
+// How many pixels of two frames of one size differ by more than 8 in some colour channel.
+inline int DifferingPixels(const engine::gl::FrameImage& a, const engine::gl::FrameImage& b) {
+    int differing = 0;
+    for (std::size_t at = 0; at < a.rgba.size(); at += 4) {
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            if (std::abs(a.rgba[at + channel] - b.rgba[at + channel]) > 8) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return differing;
+}
+
 // A 160 × 100 screen drawn offscreen by a GL renderer: a main camera at the origin looking along
 // +z at a blue background, a directional light of intensity 0.5 shining the same way and an
 // ambient light of 0.2.

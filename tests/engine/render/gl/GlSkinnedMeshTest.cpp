@@ -13,19 +13,7 @@ using engine::gl::FrameImage;
 namespace {
 
 using GlSkinnedMeshTest = testing_support::GlRenderTest;
-
-int DifferingPixels(const FrameImage& a, const FrameImage& b) {
-    int differing = 0;
-    for (std::size_t at = 0; at < a.rgba.size(); at += 4) {
-        for (std::size_t channel = 0; channel < 3; ++channel) {
-            if (std::abs(a.rgba[at + channel] - b.rgba[at + channel]) > 8) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    return differing;
-}
+using testing_support::DifferingPixels;
 
 // Skinned figures, some mirrored, each with its second bone turned its own way, must look like
 // the same cubes drawn by mesh renderers on the bones, and cost one call per winding.

@@ -17,6 +17,7 @@
 using engine::GameObject;
 using engine::Vec3;
 using engine::gl::FrameImage;
+using testing_support::DifferingPixels;
 
 namespace {
 
@@ -38,19 +39,6 @@ protected:
         object->AddComponent<game::HumanoidBody>()->variant = variant;
         object->SetActive(true);
         return object;
-    }
-
-    static int DifferingPixels(const FrameImage& a, const FrameImage& b) {
-        int differing = 0;
-        for (std::size_t at = 0; at < a.rgba.size(); at += 4) {
-            for (std::size_t channel = 0; channel < 3; ++channel) {
-                if (std::abs(a.rgba[at + channel] - b.rgba[at + channel]) > 8) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
-        return differing;
     }
 
     // A frame of the screen's own size, which may differ from the fixture's.
