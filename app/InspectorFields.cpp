@@ -42,7 +42,7 @@ Json ShortFloats(Json value) {
 }
 
 Json ReferenceJson(const engine::Object* target, engine::FieldKind kind) {
-    if (!target) {
+    if (!target || target->dontSave()) {
         return nullptr;
     }
     if (kind == engine::FieldKind::AssetRef) {
@@ -243,7 +243,9 @@ Json ObjectAsStageJson(const engine::GameObject& object) {
     }
     Json components = Json::array();
     for (const ComponentRows& rows : ComponentRowsOf(object)) {
-        components.push_back(ComponentJson(*rows.component, *rows.type));
+        if (!rows.component->dontSave()) {
+            components.push_back(ComponentJson(*rows.component, *rows.type));
+        }
     }
     if (!components.empty()) {
         entry["components"] = std::move(components);

@@ -31,6 +31,10 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     std::uint64_t InstanceId() const { return instanceId_; }
 
+    // Made at run time by another object, which makes it again (a body's figure renderer and
+    // its mesh): copies of the scene as stage text leave it out.
+    bool dontSave() const { return dontSave_; }
+    void SetDontSave(bool dontSave) { dontSave_ = dontSave; }
     // True once Destroy() was asked for; the object stays usable until the engine removes it.
     bool IsMarkedForDestroy() const { return markedForDestroy_; }
 
@@ -45,6 +49,7 @@ private:
     std::string name_;
     std::uint64_t instanceId_;
     bool markedForDestroy_ = false;
+    bool dontSave_ = false;
     std::shared_ptr<ObjectHandle> handle_;
 };
 

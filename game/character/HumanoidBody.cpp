@@ -45,7 +45,9 @@ void HumanoidBody::Awake() {
     Dress(look());
 
     if (blobShadow && !GetComponent<engine::BlobShadow>()) {
-        gameObject()->AddComponent<engine::BlobShadow>()->radius = kShadowRadius * look().build;
+        auto* shadow = gameObject()->AddComponent<engine::BlobShadow>();
+        shadow->radius = kShadowRadius * look().build;
+        shadow->SetDontSave(true);
     }
     // An animator that already posed found none of the bones made here.
     if (auto* animator = GetComponentInParent<engine::Animator>(true)) {
@@ -57,6 +59,7 @@ void HumanoidBody::Dress(const HumanoidLook& look) {
     auto* renderer = GetComponent<engine::SkinnedMeshRenderer>();
     if (!renderer) {
         renderer = gameObject()->AddComponent<engine::SkinnedMeshRenderer>();
+        renderer->SetDontSave(true);
     }
     std::vector<engine::Material*> materials;
     renderer->SetSharedMesh(

@@ -53,6 +53,7 @@ engine::Material* HumanoidParts::MaterialFor(const HumanoidPaint& paint) {
     // A soft light on the silhouette keeps a character apart from a road of its own colours.
     made->SetColor(engine::Material::kRimColor, kRimLight);
     made->SetFloat(engine::Material::kRimPower, kRimPower);
+    made->SetDontSave(true);
     materials_.emplace_back(made);
     return made;
 }
@@ -66,6 +67,7 @@ engine::Mesh* HumanoidParts::FigureFor(const HumanoidLook& look,
     }
     if (!figure->mesh) {
         figure->mesh = BuildFigureMesh(look, *this, figure->paints);
+        figure->mesh->SetDontSave(true);
     }
     materials.clear();
     for (const HumanoidPaint* paint : figure->paints) {

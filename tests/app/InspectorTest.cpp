@@ -8,8 +8,10 @@
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Ray.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/EngineComponents.h"
 #include "engine/scene/StageLoader.h"
+#include "game/GameComponents.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,32 @@ TEST_F(InspectorTest, ACopiedObjectLoadsBackAsItWas) {
               engine::Camera::ClearFlags::SolidColor);
     EXPECT_EQ(pasted.transform()->localPosition(), engine::Vec3(0.0f, 3.0f, -4.0f));
     EXPECT_EQ(app::ObjectAsStageJson(pasted), copied);
+}
+
+// A humanoid's figure renderer, its shadow and their meshes and materials are made by its body
+// when it wakes: a copy leaves them out, so that it pastes into a stage that loads and dresses
+// the body afresh.
+TEST_F(InspectorTest, ACopiedHumanoidLeavesOutWhatItsBodyMakes) {
+    game::RegisterGameComponents();
+    engine::Runtime::Current().ActiveScene().Clear();
+    const char* walker = R"({"objects": [{"name": "Walker",
+        "components": [{"type": "HumanoidBody", "variant": 1}]}]})";
+    ASSERT_TRUE(engine::LoadStageFromText(walker, "walker").ok());
+    context_.Step();
+    ASSERT_NE(Object("Walker").GetComponent<engine::SkinnedMeshRenderer>(), nullptr);
+    const Json copied = app::ObjectAsStageJson(Object("Walker"));
+    ASSERT_EQ(copied["components"].size(), 1u) << copied.dump();
+    EXPECT_EQ(copied["components"][0]["type"], "HumanoidBody");
+
+    engine::Runtime::Current().ActiveScene().Clear();
+    const Json stage = {{"objects", Json::array({copied})}};
+    const engine::StageLoadResult result = engine::LoadStageFromText(stage.dump(), "pasted");
+    ASSERT_TRUE(result.ok()) << result.Report();
+    context_.Step();
+    const auto* figure = Object("Walker").GetComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_NE(figure->sharedMesh(), nullptr);
+    EXPECT_EQ(app::ObjectAsStageJson(Object("Walker")), copied);
 }
 
 TEST_F(InspectorTest, RayEntryMeetsBoxesFromOutsideAndInside) {
