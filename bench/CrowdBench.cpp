@@ -7,9 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
-#include "game/zombie/FollowerCharacterController.h"
 #include "game/zombie/ZombieFollowerGenerator.h"
-#include "game/zombie/ZombiePlayerController.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,25 +39,14 @@ void BM_ZombieCrowdFrame(benchmark::State& state) {
         state.SkipWithError("the bench stage does not load");
         return;
     }
-    engine::GameObject* player = engine::GameObject::Find("Player");
+    engine::GameObject* player = bench::ReadyTheCrowd(runtime, followers);
     player->AddComponent<StepCounter>();
     auto* crowd = player->GetComponent<game::ZombieFollowerGenerator>();
-    engine::Transform* target = player->transform();
-    for (int i = 0; i < followers; ++i) {
-        game::FollowerCharacterController* follower = crowd->CreateFollower({0, 0, 0}, 5.0f);
-        follower->transform()->SetPosition(target->TransformPoint(follower->followTargetOffset));
-    }
-    engine::InputDevice::MoveMouse({540, 300});
-    engine::InputDevice::PressMouseButton(0);
-    constexpr float kFrame = 1.0f / 60.0f;
-    for (int i = 0; i < 120; ++i) {
-        runtime.Frame(kFrame);
-    }
     const long stepsBefore = StepCounter::steps;
     const std::uint64_t allocationsBefore = bench_support::MallocCount();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        runtime.Frame(kFrame);
+        runtime.Frame(bench::kFrameSeconds);
     }
     const double micros =
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

@@ -10,7 +10,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
-#include "game/zombie/FollowerCharacterController.h"
 #include "game/zombie/ZombieFollowerGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -45,22 +44,10 @@ void BM_ZombieStageFrame(benchmark::State& state) {
         engine::Log::SetConsoleEnabled(true);
         return;
     }
-    engine::GameObject* player = engine::GameObject::Find("Player");
-    auto* crowd = player->GetComponent<game::ZombieFollowerGenerator>();
-    engine::Transform* target = player->transform();
-    for (int i = 0; i < followers; ++i) {
-        game::FollowerCharacterController* follower = crowd->CreateFollower({0, 0, 0}, 5.0f);
-        follower->transform()->SetPosition(target->TransformPoint(follower->followTargetOffset));
-    }
-    engine::InputDevice::MoveMouse({540, 300});
-    engine::InputDevice::PressMouseButton(0);
-    constexpr float kFrame = 1.0f / 60.0f;
-    // The crowd lands, takes its formation and every scratch list reaches its size.
-    for (int i = 0; i < 120; ++i) {
-        runtime.Frame(kFrame);
-    }
+    auto* crowd =
+        bench::ReadyTheCrowd(runtime, followers)->GetComponent<game::ZombieFollowerGenerator>();
     for (auto _ : state) {
-        runtime.Frame(kFrame);
+        runtime.Frame(bench::kFrameSeconds);
     }
     state.counters["followers"] = crowd->CurrentNumberOfFollowers();
     engine::InputDevice::ReleaseMouseButton(0);

@@ -1,5 +1,11 @@
 #include "ZombiePlayerStage.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "game/zombie/FollowerCharacterController.h"
+#include "game/zombie/ZombieFollowerGenerator.h"
+
 #include <fmt/format.h>
 
 namespace bench {
@@ -39,6 +45,22 @@ std::string ZombiePlayerStage(float roadWidth, float roadLength, float roadCentr
     {{"name": "Road", "children": [{{"name": "Surface", "layer": "Road", "position": [0, -0.5, {}],
       "components": [{{"type": "BoxCollider", "size": [{}, 1, {}]}}]}}]}},{}{}]}})",
         kHead, roadCentreZ, roadWidth, roadLength, kPlayer, moreObjects);
+}
+
+engine::GameObject* ReadyTheCrowd(engine::Runtime& runtime, int followers) {
+    engine::GameObject* player = engine::GameObject::Find("Player");
+    auto* crowd = player->GetComponent<game::ZombieFollowerGenerator>();
+    engine::Transform* target = player->transform();
+    for (int i = 0; i < followers; ++i) {
+        game::FollowerCharacterController* follower = crowd->CreateFollower({0, 0, 0}, 5.0f);
+        follower->transform()->SetPosition(target->TransformPoint(follower->followTargetOffset));
+    }
+    engine::InputDevice::MoveMouse({540, 300});
+    engine::InputDevice::PressMouseButton(0);
+    for (int i = 0; i < 120; ++i) {
+        runtime.Frame(kFrameSeconds);
+    }
+    return player;
 }
 
 }  // namespace bench
