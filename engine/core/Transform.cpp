@@ -52,15 +52,20 @@ void Transform::SetLocalScale(const Vec3& scale) {
     MarkChanged();
 }
 
+Mat4 Transform::localMatrix() const {
+    // Composed directly: the same numbers without two full matrix products, which a crowd's
+    // bones pay for every frame.
+    Mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = Vec4(localPosition_, 1.0f);
+    return local;
+}
+
 const Mat4& Transform::localToWorldMatrix() const {
     if (worldDirty_) {
-        // Translation times rotation times scale, composed directly: the same numbers without
-        // the two full matrix products, which a crowd's bones pay for every frame.
-        Mat4 local = glm::mat4_cast(localRotation_);
-        local[0] *= localScale_.x;
-        local[1] *= localScale_.y;
-        local[2] *= localScale_.z;
-        local[3] = Vec4(localPosition_, 1.0f);
+        const Mat4 local = localMatrix();
         localToWorld_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         worldDirty_ = false;
         subtreeMarked_ = false;

@@ -53,6 +53,8 @@ public:
     Vec3 up() const { return rotation() * math::kUp; }
 
     const Mat4& localToWorldMatrix() const;
+    // The local pose as a matrix: translation times rotation times scale.
+    Mat4 localMatrix() const;
     Mat4 worldToLocalMatrix() const;
 
     Vec3 TransformPoint(const Vec3& point) const;

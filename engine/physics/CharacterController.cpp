@@ -109,13 +109,6 @@ CollisionFlags CharacterController::Move(const Vec3& motion) {
             component->OnControllerColliderHit(hit);
         });
     };
-    // The usual case, ground alone: no hook has run since the move, so what it touched is there.
-    if (count == 1) {
-        const physics_detail::Touch& touch = solver.touches().front();
-        const auto& owner = obstacles.owners[static_cast<std::size_t>(touch.owner)];
-        report(owner.collider, owner.rigidbody, touch.point, touch.normal);
-        return result;
-    }
     // Hooks may move other controllers (reusing the obstacle scratch) or destroy colliders, so
     // the hits are copied out first: on the stack, to keep moves free of allocations.
     struct Hit {

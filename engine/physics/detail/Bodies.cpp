@@ -44,9 +44,7 @@ void ArmWatcher(const Transform& transform) {
 Mat4 PoseInBody(const Transform& transform, const Transform& body) {
     Mat4 pose(1.0f);
     for (const Transform* at = &transform; at && at != &body; at = at->parent()) {
-        pose = glm::translate(Mat4(1.0f), at->localPosition()) *
-               glm::mat4_cast(at->localRotation()) * glm::scale(Mat4(1.0f), at->localScale()) *
-               pose;
+        pose = at->localMatrix() * pose;
     }
     return pose;
 }
@@ -327,8 +325,7 @@ void BodyState::MarkDirty() {
 
 void World::MarkDirty(BodyState& state) {
     if (state.dirtySlot == TransformFollower::kNotDirty) {
-        state.dirtySlot = dirtyBodies_.size();
-        dirtyBodies_.push_back(&state);
+        AddIndexed(dirtyBodies_, state, &TransformFollower::dirtySlot);
     }
 }
 
@@ -336,10 +333,7 @@ void World::ClearDirty(BodyState& state) {
     if (state.dirtySlot == TransformFollower::kNotDirty) {
         return;
     }
-    BodyState* last = dirtyBodies_.back();
-    dirtyBodies_[state.dirtySlot] = last;
-    last->dirtySlot = state.dirtySlot;
-    dirtyBodies_.pop_back();
+    RemoveIndexed(dirtyBodies_, state, &TransformFollower::dirtySlot);
     state.dirtySlot = TransformFollower::kNotDirty;
 }
 

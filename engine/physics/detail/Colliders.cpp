@@ -116,11 +116,9 @@ void World::AddFollower(ColliderState& state) {
     if (state.kind == ProxyKind::Controller) {
         state.gridSlot = controllerGrid_.Add(&state, state.collider);
     } else if (state.kind == ProxyKind::Trigger) {
-        state.triggerSlot = triggers_.size();
-        triggers_.push_back(&state);
+        AddIndexed(triggers_, state, &ColliderState::triggerSlot);
     }
-    state.followSlot = followers_.size();
-    followers_.push_back(&state);
+    AddIndexed(followers_, state, &ColliderState::followSlot);
     Watch(*state.collider->transform(), state);
     PlaceStandalone(state);
 }
@@ -141,15 +139,9 @@ void World::RemoveFollower(ColliderState& state, bool transformAlive) {
         state.gridSlot = ControllerGrid::kNone;
     }
     if (state.kind == ProxyKind::Trigger) {
-        ColliderState* lastTrigger = triggers_.back();
-        triggers_[state.triggerSlot] = lastTrigger;
-        lastTrigger->triggerSlot = state.triggerSlot;
-        triggers_.pop_back();
+        RemoveIndexed(triggers_, state, &ColliderState::triggerSlot);
     }
-    ColliderState* last = followers_.back();
-    followers_[state.followSlot] = last;
-    last->followSlot = state.followSlot;
-    followers_.pop_back();
+    RemoveIndexed(followers_, state, &ColliderState::followSlot);
 }
 
 void World::Watch(Transform& transform, TransformFollower& follower) {
@@ -176,8 +168,7 @@ void World::Unwatch(Transform& transform, TransformFollower& follower) {
 
 void World::MarkDirty(ColliderState& state) {
     if (state.dirtySlot == TransformFollower::kNotDirty) {
-        state.dirtySlot = dirty_.size();
-        dirty_.push_back(&state);
+        AddIndexed(dirty_, state, &TransformFollower::dirtySlot);
     }
 }
 
@@ -185,10 +176,7 @@ void World::ClearDirty(ColliderState& state) {
     if (state.dirtySlot == TransformFollower::kNotDirty) {
         return;
     }
-    ColliderState* last = dirty_.back();
-    dirty_[state.dirtySlot] = last;
-    last->dirtySlot = state.dirtySlot;
-    dirty_.pop_back();
+    RemoveIndexed(dirty_, state, &TransformFollower::dirtySlot);
     state.dirtySlot = TransformFollower::kNotDirty;
 }
 

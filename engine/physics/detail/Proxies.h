@@ -43,6 +43,21 @@ struct Proxy {
 struct BodyState;
 class World;
 
+// The world's unordered lists of records, in which each record keeps its own index (`slot`):
+// adding and removing cost O(1); removing moves the last record into the hole.
+template <class T, class Owner>
+void AddIndexed(std::vector<T*>& list, T& record, std::size_t Owner::*slot) {
+    record.*slot = list.size();
+    list.push_back(&record);
+}
+template <class T, class Owner>
+void RemoveIndexed(std::vector<T*>& list, T& record, std::size_t Owner::*slot) {
+    T* last = list.back();
+    list[record.*slot] = last;
+    last->*slot = record.*slot;
+    list.pop_back();
+}
+
 // A record of the world that follows a transform: colliders with their own object and
 // rigidbodies (the only watchers of transforms are these). Several on one transform form a
 // chain from the one the transform points at; a change puts each of them on the world's list of
