@@ -63,6 +63,14 @@ void ApplySettings(const StageSettings& settings) {
             Physics::SetLayerName(layer, name);
         }
     }
+    for (int a = 0; a < StageSettings::kLayerCount; ++a) {
+        for (int b = a; b < StageSettings::kLayerCount; ++b) {
+            Physics::IgnoreLayerCollision(a, b, false);
+        }
+    }
+    for (const auto& [a, b] : settings.ignoredLayerPairs) {
+        Physics::IgnoreLayerCollision(a, b);
+    }
     Screen::SetResolution(settings.screenWidth, settings.screenHeight);
 }
 

@@ -143,8 +143,8 @@ private:
     }
 
     void ReadSettings(JsonReader& reader) {
-        if (!reader.ExpectObject({"gravity", "fixedStep", "layers", "screenWidth", "screenHeight",
-                                  "deviceProfile"})) {
+        if (!reader.ExpectObject({"gravity", "fixedStep", "layers", "ignoreLayerCollisions",
+                                  "screenWidth", "screenHeight", "deviceProfile"})) {
             return;
         }
         StageSettings& settings = plan_.settings;
@@ -191,6 +191,31 @@ private:
                 if (auto name = entry.AsString()) {
                     settings.layerNames[static_cast<std::size_t>(number)] = *name;
                 }
+            }
+        }
+        if (reader.Has("ignoreLayerCollisions")) {
+            ReadIgnoredLayerPairs(reader.Child("ignoreLayerCollisions"));
+        }
+    }
+
+    // After the layer names, which the pairs may use.
+    void ReadIgnoredLayerPairs(JsonReader pairs) {
+        if (!pairs.ExpectArray()) {
+            return;
+        }
+        for (std::size_t i = 0; i < pairs.value().size(); ++i) {
+            JsonReader pair = pairs.Element(i);
+            if (!pair.value().is_array() || pair.value().size() != 2) {
+                pair.Error(std::string("expected a pair of layers, as [\"Ragdoll\", 11], got ") +
+                           JsonReader::Describe(pair.value()));
+                continue;
+            }
+            int a = -1;
+            int b = -1;
+            ReadLayer(pair.Element(0), a);
+            ReadLayer(pair.Element(1), b);
+            if (a >= 0 && b >= 0) {
+                plan_.settings.ignoredLayerPairs.emplace_back(a, b);
             }
         }
     }

@@ -5,12 +5,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
 // The `settings` section of a stage file. Loading a stage applies gravity, the fixed step, the
-// layer names and the headless screen size to the runtime; the device profile is left to the
-// layer that reads it.
+// layer names, the pairs of layers that never collide and the headless screen size to the
+// runtime; the device profile is left to the layer that reads it.
 struct StageSettings {
     static constexpr int kLayerCount = 32;
     static constexpr float kMinFixedStep = 0.001f;
@@ -21,6 +23,9 @@ struct StageSettings {
     float fixedStep = 0.02f;
     // Layer names by number; unnamed layers are empty.
     std::array<std::string, kLayerCount> layerNames{"Default"};
+    // Pairs of layer numbers whose colliders never meet (solids nor triggers); every other pair
+    // does, whatever an earlier stage of the session said.
+    std::vector<std::pair<int, int>> ignoredLayerPairs;
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string deviceProfile = "default";

@@ -393,6 +393,30 @@ TEST_F(EngineComponentsTest, RegisteredBodiesSimulate) {
     EXPECT_NEAR(ball->GetComponent<engine::Rigidbody>()->velocity().y, 0.0f, 0.05f);
 }
 
+TEST_F(EngineComponentsTest, IgnoredLayerPairsHoldForTheStageThatNamesThemOnly) {
+    // The ball falls onto the road; the first stage tells their layers never to meet.
+    auto drop = [this](const char* ignored) {
+        const std::string text =
+            std::string(R"({"settings": {"layers": {"8": "Road"},)") + ignored + R"(}, "objects": [
+            {"name": "Road", "layer": "Road", "components": [
+              {"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]}]},
+            {"name": "Ball", "layer": 9, "position": [0, 3, 0], "components": [
+              {"type": "SphereCollider", "radius": 0.5}, {"type": "Rigidbody"}]}]})";
+        StageLoadResult result = engine::LoadStageFromText(text, "drop.stage");
+        EXPECT_TRUE(result.ok()) << result.Report();
+        context.Simulate(1.5f);
+        const float height = result.roots[1]->transform()->position().y;
+        for (const engine::Ref<GameObject>& root : result.roots) {
+            root->DestroyImmediate();
+        }
+        return height;
+    };
+    EXPECT_LT(drop(R"("ignoreLayerCollisions": [["Road", 9]])"), -1.0f) << "falls through";
+    EXPECT_TRUE(engine::Physics::GetIgnoreLayerCollision(9, 8));
+    EXPECT_NEAR(drop(R"("fixedStep": 0.02)"), 0.5f, 0.05f) << "the next stage's road holds it";
+    EXPECT_FALSE(engine::Physics::GetIgnoreLayerCollision(8, 9));
+}
+
 TEST_F(EngineComponentsTest, RoadObjectsNeedAColliderAndAParentSection) {
     constexpr const char* kStage = R"({"settings": {"layers": {"8": "Road"}}, "objects": [
         {"name": "Section", "children": [
