@@ -17,6 +17,11 @@ namespace {
 // Times the surface friction it meets (0.5 by default): a ball on flat ground stops in seconds.
 constexpr float kRollingFriction = 0.05f;
 
+// Bullet's own isInWorld() asks for a broadphase proxy, which an inert body goes without.
+bool InWorld(const btRigidBody& body) {
+    return body.getWorldArrayIndex() >= 0;
+}
+
 // Bullet's velocity damping scales by (1 - d)^step; drag here scales by 1 / (1 + drag * step).
 float DampingFor(float drag, float step) {
     if (drag <= 0.0f || step <= 0.0f) {
@@ -196,7 +201,7 @@ Rigidbody* World::ContactBody(const Collider& collider) {
 
 void World::RebuildCompound(BodyState& state) {
     btRigidBody* body = state.body.get();
-    if (body->isInWorld()) {
+    if (InWorld(*body)) {
         dynamics_->removeRigidBody(body);
     }
     const Transform* transform = state.rigidbody->transform();
@@ -229,6 +234,28 @@ void World::RebuildCompound(BodyState& state) {
     state.knownRotation = transform->rotation();
     ApplyBodySettings(state);
     dynamics_->addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    PlaceInBroadphase(state);
+}
+
+void World::PlaceInBroadphase(BodyState& state) {
+    btRigidBody* body = state.body.get();
+    // A kinematic body without shapes pairs with nothing and no ray can hit it, and Bullet
+    // neither moves nor steps it (DISABLE_SIMULATION): out of the broadphase it costs the tree
+    // nothing. The animated bones of a standing horde are thousands of such bodies.
+    const bool inert = state.rigidbody->isKinematic() && state.compound->getNumChildShapes() == 0;
+    btBroadphaseProxy* handle = body->getBroadphaseHandle();
+    if (inert && handle) {
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(handle, dispatcher_.get());
+        broadphase_->destroyProxy(handle, dispatcher_.get());
+        body->setBroadphaseHandle(nullptr);
+    } else if (!inert && !handle) {
+        btVector3 low;
+        btVector3 high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        body->setBroadphaseHandle(broadphase_->createProxy(
+            low, high, body->getCollisionShape()->getShapeType(), body,
+            btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter, dispatcher_.get()));
+    }
 }
 
 void World::ApplyBodySettings(BodyState& state) {
@@ -292,6 +319,9 @@ void World::ApplyBodySettings(BodyState& state) {
     } else {
         body->setCcdMotionThreshold(0);
         body->setCcdSweptSphereRadius(0);
+    }
+    if (InWorld(*body)) {
+        PlaceInBroadphase(state);
     }
 }
 

@@ -78,6 +78,8 @@ public:
     static Rigidbody* ContactBody(const Collider& collider);
     // Mass, flags, gravity, damping, constraints and detection mode from the component.
     void ApplyBodySettings(BodyState& state);
+    // Takes an inert body (kinematic, no shapes) out of the broadphase and puts others back.
+    void PlaceInBroadphase(BodyState& state);
     void AddJoint(CharacterJoint& joint);
     void RemoveJoint(CharacterJoint& joint);
     void RebuildJoint(CharacterJoint& joint);

@@ -1,6 +1,6 @@
 // A rigidbody whose colliders are all off, as a ragdoll's bones while it is animated: the world
-// keeps it out of every pair and stops re-placing it, and gives it its pairs back when a collider
-// goes on.
+// keeps it out of every pair (a kinematic one out of the broadphase too), and gives it its pairs
+// back when a collider goes on.
 
 #include "PhysicsScene.h"
 #include "engine/core/GameObject.h"
@@ -81,6 +81,35 @@ TEST(ShapelessBodyTest, ASimulatedBodyWithoutCollidersStillFalls) {
     context.Step(10, engine::Time::fixedDeltaTime());
     EXPECT_LT(bone->transform()->position().y, 4.9f);
     EXPECT_FALSE(body->IsSleeping());
+}
+
+// An animated bone is out of the broadphase; turned ragdoll, in either order of its two
+// switches, it is back and lands on the floor.
+TEST(ShapelessBodyTest, AnAnimatedBoneTurnedRagdollLandsWhicheverSwitchComesFirst) {
+    for (const bool colliderFirst : {true, false}) {
+        TestContext context;
+        AddBox("floor", {0, -0.5f, 0}, Vec3(10.0f, 1.0f, 10.0f));
+        GameObject* bone = GameObject::Create("bone");
+        bone->transform()->SetPosition({0, 2, 0});
+        auto* body = bone->AddComponent<Rigidbody>();
+        body->SetIsKinematic(true);
+        auto* limb = bone->AddComponent<engine::SphereCollider>();
+        limb->SetRadius(0.3f);
+        limb->SetEnabled(false);
+        context.Step(3, engine::Time::fixedDeltaTime());
+        EXPECT_FALSE(RayHitsBone({0, 4, 0})) << "colliderFirst " << colliderFirst;
+        if (colliderFirst) {
+            limb->SetEnabled(true);
+            body->SetIsKinematic(false);
+        } else {
+            body->SetIsKinematic(false);
+            limb->SetEnabled(true);
+        }
+        context.Step(100, engine::Time::fixedDeltaTime());
+        EXPECT_NEAR(bone->transform()->position().y, 0.3f, 0.05f)
+            << "colliderFirst " << colliderFirst;
+        EXPECT_TRUE(RayHitsBone({0, 4, 0})) << "colliderFirst " << colliderFirst;
+    }
 }
 
 }  // namespace
