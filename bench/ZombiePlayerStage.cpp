@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kHead = R"({
   "include": ["templates/zombies.stage.json"],
   "settings": {"gravity": [0, -9.81, 0], "fixedStep": 0.02,
-               "layers": {"8": "Road", "9": "Character"}},
+               "layers": {"8": "Road", "9": "Character", "10": "Ragdoll", "11": "Zombie Item",
+                          "12": "Crowd"},
+               "ignoreLayerCollisions": [["Ragdoll", "Zombie Item"], ["Crowd", "Zombie Item"]]},
   "assets": [{"type": "AnimatorController", "name": "Player", "defaultState": "Idle",
     "parameters": [{"name": "isWalking", "type": "Bool"}, {"name": "isRunning", "type": "Bool"},
                    {"name": "isSwinging", "type": "Bool"}],

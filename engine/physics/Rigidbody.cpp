@@ -110,7 +110,8 @@ void Rigidbody::SetAngularVelocity(const Vec3& velocity) {
 }
 
 Vec3 Rigidbody::position() const {
-    return state_ ? FromBt(state_->body->getWorldTransform().getOrigin()) : transform()->position();
+    return state_ && !state_->Inert() ? FromBt(state_->body->getWorldTransform().getOrigin())
+                                      : transform()->position();
 }
 
 void Rigidbody::SetPosition(const Vec3& position) {
@@ -122,8 +123,8 @@ void Rigidbody::SetPosition(const Vec3& position) {
 }
 
 Quat Rigidbody::rotation() const {
-    return state_ ? FromBt(state_->body->getWorldTransform().getRotation())
-                  : transform()->rotation();
+    return state_ && !state_->Inert() ? FromBt(state_->body->getWorldTransform().getRotation())
+                                      : transform()->rotation();
 }
 
 void Rigidbody::SetRotation(const Quat& rotation) {
@@ -210,7 +211,9 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    if (state_) {
+    // An inert body (kinematic, no shapes) has nothing to wake for, and stays out of the
+    // broadphase while asleep.
+    if (state_ && !state_->Inert()) {
         state_->body->activate(true);
     }
 }

@@ -237,18 +237,29 @@ void World::RebuildCompound(BodyState& state) {
     PlaceInBroadphase(state);
 }
 
+bool BodyState::Inert() const {
+    return rigidbody->isKinematic() && compound->getNumChildShapes() == 0;
+}
+
 void World::PlaceInBroadphase(BodyState& state) {
     btRigidBody* body = state.body.get();
-    // A kinematic body without shapes pairs with nothing and no ray can hit it, and Bullet
-    // neither moves nor steps it (DISABLE_SIMULATION): out of the broadphase it costs the tree
-    // nothing. The animated bones of a standing horde are thousands of such bodies.
-    const bool inert = state.rigidbody->isKinematic() && state.compound->getNumChildShapes() == 0;
+    // An inert body pairs with nothing and no ray can hit it, and Bullet neither moves nor steps
+    // it (asleep): out of the broadphase it costs the tree nothing. The animated bones
+    // of a standing horde are thousands of such bodies.
+    const bool inert = state.Inert();
     btBroadphaseProxy* handle = body->getBroadphaseHandle();
     if (inert && handle) {
         broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(handle, dispatcher_.get());
         broadphase_->destroyProxy(handle, dispatcher_.get());
         body->setBroadphaseHandle(nullptr);
     } else if (!inert && !handle) {
+        // Its transform went unread while it was inert: start from where it is now.
+        const Transform* transform = state.rigidbody->transform();
+        const btTransform pose = ToBt(transform->position(), transform->rotation());
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        state.knownPosition = transform->position();
+        state.knownRotation = transform->rotation();
         btVector3 low;
         btVector3 high;
         body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
@@ -261,16 +272,17 @@ void World::PlaceInBroadphase(BodyState& state) {
 void World::ApplyBodySettings(BodyState& state) {
     const Rigidbody& settings = *state.rigidbody;
     btRigidBody* body = state.body.get();
+    const bool wasKinematic = body->isKinematicObject();
     int flags = body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
     if (settings.isKinematic()) {
         body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body->setMassProps(0.0f, btVector3(0, 0, 0));
         body->setLinearVelocity(btVector3(0, 0, 0));
         body->setAngularVelocity(btVector3(0, 0, 0));
-        // With every collider off (a ragdoll's bones while it is animated) it meets nothing, so
-        // Bullet need not re-place its box at each step nor the world at each teleport.
-        body->forceActivationState(state.compound->getNumChildShapes() > 0 ? DISABLE_DEACTIVATION
-                                                                           : DISABLE_SIMULATION);
+        // Inert (every collider off, as a ragdoll's bones while it is animated) it meets nothing:
+        // asleep, Bullet's step passes it by. Nothing wakes it, since it has no pairs and
+        // WakeUp leaves inert bodies alone.
+        body->forceActivationState(state.Inert() ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     } else {
         body->setCollisionFlags(flags);
         const float mass = std::max(settings.mass(), 1e-7f);
@@ -282,8 +294,7 @@ void World::ApplyBodySettings(BodyState& state) {
             inertia = btVector3(1, 1, 1) * (0.1f * mass);
         }
         body->setMassProps(mass, inertia);
-        if (body->getActivationState() == DISABLE_DEACTIVATION ||
-            body->getActivationState() == DISABLE_SIMULATION) {
+        if (wasKinematic || body->getActivationState() == DISABLE_DEACTIVATION) {
             body->forceActivationState(ACTIVE_TAG);
         }
     }
@@ -342,7 +353,7 @@ void World::TeleportBody(BodyState& state, const Vec3& position, const Quat& rot
     if (!state.rigidbody->isKinematic()) {
         body->activate(true);
     }
-    if (body->getActivationState() != DISABLE_SIMULATION) {
+    if (body->getBroadphaseHandle()) {
         dynamics_->updateSingleAabb(body);
     }
     state.knownPosition = position;
@@ -354,6 +365,10 @@ void BodyState::MarkDirty() {
 }
 
 void World::MarkDirty(BodyState& state) {
+    // Left unarmed: the transform tells nobody until the body is placed again.
+    if (state.Inert()) {
+        return;
+    }
     if (state.dirtySlot == TransformFollower::kNotDirty) {
         AddIndexed(dirtyBodies_, state, &TransformFollower::dirtySlot);
     }

@@ -108,6 +108,9 @@ struct BodyState final : Proxy, TransformFollower {
     BodyState(const BodyState&) = delete;
     BodyState& operator=(const BodyState&) = delete;
     void MarkDirty() override;
+    // Kinematic with no shapes (an animated bone): nothing meets it, so the world neither places
+    // it nor follows its transform until it gets a shape or turns dynamic.
+    bool Inert() const;
     Rigidbody* rigidbody = nullptr;
     // Grows with each body the world registers: a sync teleports bodies in this order.
     std::uint64_t sequence = 0;

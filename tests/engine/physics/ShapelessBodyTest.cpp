@@ -83,6 +83,24 @@ TEST(ShapelessBodyTest, ASimulatedBodyWithoutCollidersStillFalls) {
     EXPECT_FALSE(body->IsSleeping());
 }
 
+// The world stops following an inert body's transform, yet the body still reports the pose its
+// animation gives it, and waking it (as game code may, for any body) changes nothing.
+TEST(ShapelessBodyTest, AnInertBoneReportsItsAnimatedPoseAndSleepsThroughAWakeUp) {
+    TestContext context;
+    GameObject* bone = GameObject::Create("bone");
+    auto* body = bone->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    bone->AddComponent<engine::SphereCollider>()->SetEnabled(false);
+    context.Step(2, engine::Time::fixedDeltaTime());
+    const engine::Quat turned = engine::math::AngleAxis(90.0f, Vec3(0, 1, 0));
+    bone->transform()->SetPositionAndRotation({1, 2, 3}, turned);
+    body->WakeUp();
+    context.Step(2, engine::Time::fixedDeltaTime());
+    EXPECT_EQ(body->position(), Vec3(1, 2, 3));
+    EXPECT_NEAR(std::abs(glm::dot(body->rotation(), turned)), 1.0f, 1e-6f);
+    EXPECT_TRUE(body->IsSleeping());
+}
+
 // An animated bone is out of the broadphase; turned ragdoll, in either order of its two
 // switches, it is back and lands on the floor.
 TEST(ShapelessBodyTest, AnAnimatedBoneTurnedRagdollLandsWhicheverSwitchComesFirst) {
