@@ -164,7 +164,7 @@ void Hud::Draw() const {
                                   hud::kText);
     }
     if (values.power) {
-        const Rect track{m.margin, top - m.line * 3.1f, m.width * 0.32f, m.line * 0.5f};
+        const Rect track{m.margin, m.hudBottom, m.width * 0.32f, m.line * 0.5f};
         Bar(track, *values.power, values.dull ? hud::kDull : hud::kLively);
         hud::Label({track.xMax() + m.line * 0.4f, track.y + track.height * 0.5f}, small,
                    values.dull ? "dull" : "lively", values.dull ? hud::kDull : hud::kLively,

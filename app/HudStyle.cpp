@@ -10,6 +10,8 @@ namespace {
 constexpr float kLineShare = 0.03f;
 // A shadow's offset as a share of the line height.
 constexpr float kShadowShare = 0.06f;
+// The HUD's rows, in lines from below the top margin (the power bar's bottom is the lowest).
+constexpr float kHudRows = 3.1f;
 
 }  // namespace
 
@@ -19,6 +21,7 @@ Metrics Current() {
     metrics.height = static_cast<float>(engine::Screen::height());
     metrics.line = metrics.height * kLineShare;
     metrics.margin = metrics.line * 0.5f;
+    metrics.hudBottom = metrics.height - metrics.margin - metrics.line * kHudRows;
     return metrics;
 }
 

@@ -14,6 +14,9 @@ struct Metrics {
     float height = 0.0f;
     float line = 0.0f;    // the height of a line of HUD text
     float margin = 0.0f;  // from the screen's edges
+    // The lowest the HUD's rows (coins, progress, power) reach, from the screen's bottom: what
+    // is drawn over the frame goes below it.
+    float hudBottom = 0.0f;
 };
 Metrics Current();
 

@@ -12,7 +12,15 @@ namespace {
 using engine::Overlay;
 using engine::TextAnchor;
 
-// A full-screen veil with a title, lines under it and a button-like panel with `action`.
+// A button-like panel across the middle of the screen, its bottom at `y`, saying `action`.
+void Button(float y, std::string_view action, const engine::Color& color) {
+    const hud::Metrics m = hud::Current();
+    const engine::Rect area{m.width * 0.12f, y, m.width * 0.76f, m.line * 2.6f};
+    Overlay::DrawRect(area, color);
+    hud::Label(area.center(), m.line * 1.2f, action, hud::kText, TextAnchor::MiddleCenter);
+}
+
+// A full-screen veil with a title, lines under it and a button with `action`.
 void Panel(std::string_view title, std::string_view first, std::string_view second,
            std::string_view action, const engine::Color& button) {
     const hud::Metrics m = hud::Current();
@@ -26,9 +34,7 @@ void Panel(std::string_view title, std::string_view first, std::string_view seco
     if (!second.empty()) {
         hud::Label({x, m.height * 0.5f}, m.line, second, hud::kText, TextAnchor::MiddleCenter);
     }
-    const engine::Rect area{m.width * 0.12f, m.height * 0.3f, m.width * 0.76f, m.line * 2.6f};
-    Overlay::DrawRect(area, button);
-    hud::Label(area.center(), m.line * 1.2f, action, hud::kText, TextAnchor::MiddleCenter);
+    Button(m.height * 0.3f, action, button);
 }
 
 }  // namespace
@@ -60,7 +66,17 @@ void DrawCleared(int coinsThisRun, int coins) {
 }
 
 void DrawFailed(std::string_view why) {
-    Panel(why, "", "", "Tap to retry", hud::kFail);
+    const hud::Metrics m = hud::Current();
+    // A band in the top third, under the HUD: the defeated runner and the crowd that gathers at
+    // it stand in the lower half of the frame and stay in view.
+    const float top = m.hudBottom - m.margin;
+    const float bottom = top - m.line * 7.4f;
+    Overlay::DrawRect({0.0f, bottom, m.width, top - bottom}, hud::kDim);
+    const float x = m.width * 0.5f;
+    hud::Label({x, top - m.line * 1.4f}, m.line * 2.0f, why, hud::kText, TextAnchor::MiddleCenter);
+    Button(bottom + m.line * 1.6f, "Tap to retry", hud::kFail);
+    hud::Label({x, bottom + m.line * 0.8f}, m.line * 0.8f, "or press R", hud::kText,
+               TextAnchor::MiddleCenter);
 }
 
 void DrawPaused() {
