@@ -118,10 +118,11 @@ TEST_P(FailScreenTest, ThePanelLeavesTheBodyAndTheCrowdInView) {
 
 INSTANTIATE_TEST_SUITE_P(
     ShippedStages, FailScreenTest,
-    ::testing::Values(FailCase{"Zombie", "zombie.stage.json", "docs/screenshots/zombie-crush.jsonl",
-                               26.0, true},
-                      FailCase{"Runner", "runner.stage.json", "docs/screenshots/runner-crush.jsonl",
-                               36.5, false}),
+    ::testing::Values(
+        FailCase{"Zombie", "zombie.stage.json", "docs/screenshots/zombie-crush.jsonl", 26.0, true},
+        FailCase{"Runner", "runner.stage.json", "docs/screenshots/runner-crush.jsonl", 36.5, false},
+        FailCase{"Chase", "zombie-chase.stage.json", "docs/screenshots/chase-let-go.jsonl", 10.5,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

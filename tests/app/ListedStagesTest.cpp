@@ -1,4 +1,5 @@
 #include "HeadlessRunTest.h"
+#include "app/CourseProgress.h"
 #include "app/Simulator.h"
 #include "app/StageList.h"
 
@@ -32,9 +33,11 @@ struct Frame {
     Vec3 runner{0.0f};
     Vec3 heading{0.0f};
     Vec3 camera{0.0f};
+    // The HUD can show how far along the course the runner is (read on the first frame).
+    bool progress = false;
 };
 
-class StageCameraTest : public app_tests::HeadlessRunTest {
+class ListedStagesTest : public app_tests::HeadlessRunTest {
 protected:
     // Every frame of a run of `stage` up to its finish (or `seconds`), the pilot playing.
     std::vector<Frame> Run(const std::filesystem::path& stage, double seconds) {
@@ -54,8 +57,10 @@ protected:
             const engine::GameObject* runner = engine::GameObject::FindWithTag("Player");
             const engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
             if (runner && camera) {
-                frames.push_back({engine::Time::timeAsDouble(), runner->transform()->position(),
-                                  runner->transform()->forward(), camera->transform()->position()});
+                frames.push_back(
+                    {engine::Time::timeAsDouble(), runner->transform()->position(),
+                     runner->transform()->forward(), camera->transform()->position(),
+                     frames.empty() && app::CourseProgress::OfActiveScene().available()});
             }
         };
         std::string error;
@@ -68,13 +73,25 @@ protected:
     }
 };
 
-// Of the shipped stages' main cameras: a jump does not lift the camera, which the runner rises
-// away from; and the camera stays behind the runner as it runs, through every bend.
-TEST_F(StageCameraTest, TheShippedStagesShowAJumpAndKeepTheCameraBehindTheRunner) {
+std::vector<app::StageList::Stage> ListedStages() {
     std::string error;
     const auto list = app::StageList::Load(kContent / "stages/stages.json", error);
-    ASSERT_TRUE(list) << error;
-    for (const app::StageList::Stage& stage : list->stages()) {
+    EXPECT_TRUE(list) << error;
+    return list ? list->stages() : std::vector<app::StageList::Stage>{};
+}
+
+TEST_F(ListedStagesTest, EachShowsTheRunnersProgressAlongItsCourse) {
+    for (const app::StageList::Stage& stage : ListedStages()) {
+        const std::vector<Frame> frames = Run(stage.file, 0.1);
+        ASSERT_FALSE(frames.empty()) << stage.file;
+        EXPECT_TRUE(frames.front().progress) << stage.file.filename() << " has no course path";
+    }
+}
+
+// Of the shipped stages' main cameras: a jump does not lift the camera, which the runner rises
+// away from; and the camera stays behind the runner as it runs, through every bend.
+TEST_F(ListedStagesTest, TheShippedStagesShowAJumpAndKeepTheCameraBehindTheRunner) {
+    for (const app::StageList::Stage& stage : ListedStages()) {
         SCOPED_TRACE(stage.file.filename().string());
         const std::vector<Frame> frames = Run(stage.file, 40.0);
         const auto takeOff = std::find_if(frames.begin(), frames.end(),
