@@ -12,7 +12,7 @@ namespace {
 using engine::Overlay;
 using engine::TextAnchor;
 
-// A button-like panel across the middle of the screen, its bottom at `y`, saying `action`.
+// A button-like panel centred across the screen, its bottom at `y`, saying `action`.
 void Button(float y, std::string_view action, const engine::Color& color) {
     const hud::Metrics m = hud::Current();
     const engine::Rect area{m.width * 0.12f, y, m.width * 0.76f, m.line * 2.6f};

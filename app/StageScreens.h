@@ -17,7 +17,8 @@ engine::Rect TapArea();
 void DrawPrompt(bool hold);
 // The stage is cleared: its coins and the way on.
 void DrawCleared(int coinsThisRun, int coins);
-// The run failed (`why` says how): the way to try again.
+// The run failed (`why` says how): the way to try again (a tap or R), on a band under the HUD
+// that leaves the lower two thirds of the frame, where the runner fell, in view.
 void DrawFailed(std::string_view why);
 // The window is paused: a band across the middle that says how to resume.
 void DrawPaused();
