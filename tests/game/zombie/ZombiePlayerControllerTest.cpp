@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -22,6 +23,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -454,10 +457,9 @@ TEST(ZombiePlayerPowerTest, LosingPowerCostsAFollowerPerTwoHundredths) {
 TEST(ZombiePlayerSwingTest, TheSwingDrivesACollapsedZombieInRangeAlongThePower) {
     struct Case {
         Vec3 power;
-        float least;  // of the pelvis's travel along z after a second
-        float most;
+        bool driven;
     };
-    for (const Case& c : {Case{{0, 0, 5}, 1.0f, 100.0f}, Case{{0, 0, 0}, -100.0f, 0.3f}}) {
+    for (const Case& c : {Case{{0, 0, 5}, true}, Case{{0, 0, 0}, false}}) {
         SCOPED_TRACE(c.power.z);
         ZombieScene scene;
         ASSERT_NE(scene.Load(Zombie("Zombie", 1.0f, 30.0f)), nullptr);
@@ -472,17 +474,23 @@ TEST(ZombiePlayerSwingTest, TheSwingDrivesACollapsedZombieInRangeAlongThePower) 
         const float before = pelvis->position().z;
         scene.Steps(50);
         EXPECT_TRUE(scene.player->IsAttacking());
+        // Along z in a second; a body merely falling down stays about where it stood.
         const float travel = pelvis->position().z - before;
-        EXPECT_GT(travel, c.least);
-        EXPECT_LT(travel, c.most);
+        if (c.driven) {
+            EXPECT_GT(travel, 1.0f);
+        } else {
+            EXPECT_LT(std::abs(travel), 0.3f);
+        }
     }
 }
 
 // The shipped zombie run: the first two zombies stand on the runner's line, and its bat knocks
-// them about as they fall; without power they fall as they would untouched.
+// them about as they fall, which a bat without power does not.
 TEST(ZombiePlayerSwingTest, TheShippedZombieRunsBatStrikesTheFirstZombies) {
     const auto pelvisPath = [](float powerScale) {
         testing_support::TestContext context;
+        // Both runs draw the same bodies and heads, so that only the power tells them apart.
+        engine::Random::InitState(1);
         game::RegisterGameComponents();
         const engine::StageLoadResult result =
             engine::LoadStage(std::filesystem::path(__FILE__).parent_path() /
@@ -497,9 +505,12 @@ TEST(ZombiePlayerSwingTest, TheShippedZombieRunsBatStrikesTheFirstZombies) {
         weapon->power *= powerScale;
         InputDevice::MoveMouse({540, 300});
         InputDevice::PressMouseButton(0);
-        engine::Transform* first = GameObject::Find("Zombie 1")->transform()->Find("Pelvis");
-        engine::Transform* second = GameObject::Find("Zombie 2")->transform()->Find("Pelvis");
-        while (engine::Time::time() < 5.0f) {
+        // Reached at about 2.3 s, the zombies are gone 3 s later.
+        const engine::Ref<engine::Transform> first(
+            GameObject::Find("Zombie 1")->transform()->Find("Pelvis"));
+        const engine::Ref<engine::Transform> second(
+            GameObject::Find("Zombie 2")->transform()->Find("Pelvis"));
+        while (engine::Time::time() < 5.0f && first && second) {
             context.Step(1);
             path.push_back(first->position());
             path.push_back(second->position());
@@ -514,8 +525,9 @@ TEST(ZombiePlayerSwingTest, TheShippedZombieRunsBatStrikesTheFirstZombies) {
     for (std::size_t i = 0; i < struck.size(); ++i) {
         apart[i % 2] = std::max(apart[i % 2], glm::distance(struck[i], untouched[i]));
     }
-    EXPECT_GT(apart[0], 0.5f);
-    EXPECT_GT(apart[1], 0.5f);
+    // Out of the bat's reach, both runs would lay the bodies down on the very same paths.
+    EXPECT_GT(apart[0], 0.2f);
+    EXPECT_GT(apart[1], 0.2f);
 }
 
 }  // namespace
