@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -44,18 +43,18 @@ void BM_ZombieCrowdFrame(benchmark::State& state) {
     auto* crowd = player->GetComponent<game::ZombieFollowerGenerator>();
     const long stepsBefore = StepCounter::steps;
     const std::uint64_t allocationsBefore = bench_support::MallocCount();
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         runtime.Frame(bench::kFrameSeconds);
     }
-    const double micros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    // Read before the counters below allocate their names.
+    const std::uint64_t allocations = bench_support::MallocCount() - allocationsBefore;
     const double steps = static_cast<double>(StepCounter::steps - stepsBefore);
     const double frames = static_cast<double>(state.iterations());
-    // The whole frame's time, shared out over the followers and the physics steps it ran.
-    state.counters["us_per_follower_step"] = micros / (steps * followers);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench_support::MallocCount() - allocationsBefore) / frames;
+    // The whole frame's CPU time, shared out over the followers and the physics steps it ran
+    // (shown inverted, so "1u" reads as one microsecond).
+    state.counters["per_follower_step"] = benchmark::Counter(
+        steps * followers, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["followers"] = crowd->CurrentNumberOfFollowers();
     engine::InputDevice::ReleaseMouseButton(0);
     engine::Log::SetConsoleEnabled(true);

@@ -52,10 +52,14 @@ TEST(WeaponTest, ATriggerWeaponGivesItsImpulseAtEveryStepOfTheContact) {
         Rigidbody* body = AddBody(c.tag, {0, 0, 0}, 1000.0f, false);
         context.Step(1, engine::Time::fixedDeltaTime());
         weapon->SetDisabled(c.disabled);
+        // Switched back on by hand, the collider keeps touching: only the weapon's own flag
+        // can hold the blow back.
+        auto* collider = weapon->GetComponent<engine::Collider>();
+        EXPECT_EQ(collider->enabled(), !c.disabled);
+        collider->SetEnabled(true);
         const float before = body->velocity().z;
         context.Step(10, engine::Time::fixedDeltaTime());
         EXPECT_NEAR(body->velocity().z - before, 10 * c.gainPerStep, 1e-4f);
-        EXPECT_EQ(weapon->GetComponent<engine::Collider>()->enabled(), !c.disabled);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/scene/StageLoader.h"
 #include "game/GameComponents.h"
 #include "game/core/EventManager.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,8 +25,9 @@ using game::ZombieFollowerGenerator;
 
 namespace {
 
-// A player at the origin carrying the crowd, one follower template ("Walker") and a death sound
-// of one second; the player and the crowd's followers live under "World".
+// A player at the origin carrying the crowd, follower templates ("Walker" at speed 2, "Jogger" at
+// 3 and "Sprinter" at 4; the generator's fields say which it uses) and a death sound of one
+// second; the player and the crowd's followers live under "World".
 std::string CrowdStage(std::string_view generatorFields) {
     return std::string(R"({
   "settings": {"layers": {"8": "Road", "9": "Character"}},
@@ -34,7 +38,13 @@ std::string CrowdStage(std::string_view generatorFields) {
      "components": [
        {"type": "CharacterController", "radius": 0.2, "height": 1.8, "center": [0, 0.9, 0]},
        {"type": "FollowerCharacterController", "speed": 2,
-        "geometryCandidates": [{"object": "Walker/A"}, {"object": "Walker/B"}]}]}],
+        "geometryCandidates": [{"object": "Walker/A"}, {"object": "Walker/B"}]}]},
+    {"name": "Jogger", "layer": "Character", "components": [
+       {"type": "CharacterController", "radius": 0.2, "height": 1.8, "center": [0, 0.9, 0]},
+       {"type": "FollowerCharacterController", "speed": 3}]},
+    {"name": "Sprinter", "layer": "Character", "components": [
+       {"type": "CharacterController", "radius": 0.2, "height": 1.8, "center": [0, 0.9, 0]},
+       {"type": "FollowerCharacterController", "speed": 4}]}],
   "objects": [
     {"name": "World", "children": [
       {"name": "Player", "components": [
@@ -116,6 +126,43 @@ TEST(CrowdTest, FollowersTakeTheFormationSlotsInRowsOfTwoAndThree) {
     }
     EXPECT_EQ(scene.crowd->LastFollower(), made.back());
     EXPECT_FLOAT_EQ(scene.crowd->CreateFollower({0, 0, 0}, 6.5f)->speed, 6.5f);
+}
+
+TEST(CrowdTest, EachOfSeveralTemplatesIsPickedAndASeedRepeatsThePicks) {
+    struct Case {
+        std::vector<std::string> templates;
+        std::vector<float> speeds;  // of the templates, in the same order
+    };
+    for (const Case& c : {Case{{"Walker", "Sprinter"}, {2, 4}},
+                          Case{{"Walker", "Jogger", "Sprinter"}, {2, 3, 4}}}) {
+        SCOPED_TRACE(c.templates.size());
+        std::string list;
+        for (const std::string& name : c.templates) {
+            list += (list.empty() ? "" : ", ") + std::string(R"({"template": ")") + name +
+                    R"(", "type": "FollowerCharacterController"})";
+        }
+        const std::string fields = R"(, "followerTemplates": [)" + list + "]";
+        const auto picks = [&](std::uint32_t seed) {
+            CrowdScene scene(fields);
+            engine::Random::InitState(seed);
+            std::vector<float> speeds;
+            for (FollowerCharacterController* follower : scene.Create(24)) {
+                speeds.push_back(follower ? follower->speed : 0.0f);
+            }
+            return speeds;
+        };
+        const std::vector<float> first = picks(7);
+        for (float speed : c.speeds) {
+            EXPECT_GT(std::count(first.begin(), first.end(), speed), 0)
+                << "never picked: " << speed;
+        }
+        for (float speed : first) {
+            EXPECT_GT(std::count(c.speeds.begin(), c.speeds.end(), speed), 0)
+                << "picked: " << speed;
+        }
+        EXPECT_EQ(picks(7), first);
+        EXPECT_NE(picks(8), first);
+    }
 }
 
 TEST(CrowdTest, NoFollowerWithoutATargetOrTemplates) {

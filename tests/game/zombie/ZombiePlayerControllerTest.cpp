@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -22,6 +23,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -415,6 +418,7 @@ class ZombieScene : public ZombiePlayerTest {
 public:
     using ZombiePlayerTest::crowd;
     using ZombiePlayerTest::Load;
+    using ZombiePlayerTest::player;
     using ZombiePlayerTest::Steps;
 
 private:
@@ -445,6 +449,85 @@ TEST(ZombiePlayerPowerTest, LosingPowerCostsAFollowerPerTwoHundredths) {
         scene.Steps(2);
         EXPECT_EQ(scene.crowd->CurrentNumberOfFollowers(), c.left);
     }
+}
+
+// A zombie reached with the bat held through its pelvis: the swing turns the weapon on, and once
+// the zombie has collapsed (0.1 s after it was reached) every step's blow drives its body along
+// the weapon's power, which a weapon without power does not.
+TEST(ZombiePlayerSwingTest, TheSwingDrivesACollapsedZombieInRangeAlongThePower) {
+    struct Case {
+        Vec3 power;
+        bool driven;
+    };
+    for (const Case& c : {Case{{0, 0, 5}, true}, Case{{0, 0, 0}, false}}) {
+        SCOPED_TRACE(c.power.z);
+        ZombieScene scene;
+        ASSERT_NE(scene.Load(Zombie("Zombie", 1.0f, 30.0f)), nullptr);
+        GameObject* bat = Part("Bat");
+        bat->GetComponent<game::Weapon>()->power = c.power;
+        bat->transform()->SetPosition({1.0f, 1.0f, 0.8f});
+        GameObject* zombie = GameObject::Find("Zombie");
+        zombie->transform()->SetPosition({1.0f, 0, 0.8f});
+        engine::Transform* pelvis = zombie->transform()->Find("Pelvis");
+        scene.Steps(1);
+        ASSERT_TRUE(scene.player->IsAttacking());
+        const float before = pelvis->position().z;
+        scene.Steps(50);
+        EXPECT_TRUE(scene.player->IsAttacking());
+        // Along z in a second; a body merely falling down stays about where it stood.
+        const float travel = pelvis->position().z - before;
+        if (c.driven) {
+            EXPECT_GT(travel, 1.0f);
+        } else {
+            EXPECT_LT(std::abs(travel), 0.3f);
+        }
+    }
+}
+
+// The shipped zombie run: the first two zombies stand on the runner's line, and its bat knocks
+// them about as they fall, which a bat without power does not.
+TEST(ZombiePlayerSwingTest, TheShippedZombieRunsBatStrikesTheFirstZombies) {
+    const auto pelvisPath = [](float powerScale) {
+        testing_support::TestContext context;
+        // Both runs draw the same bodies and heads, so that only the power tells them apart.
+        engine::Random::InitState(1);
+        game::RegisterGameComponents();
+        const engine::StageLoadResult result =
+            engine::LoadStage(std::filesystem::path(__FILE__).parent_path() /
+                              "../../../content/stages/zombie-run.stage.json");
+        EXPECT_TRUE(result.ok()) << result.Report();
+        std::vector<Vec3> path;
+        if (!result.ok()) {
+            return path;
+        }
+        auto* weapon =
+            Part("Pelvis/Spine/RightUpperArm/RightLowerArm/Bat")->GetComponent<game::Weapon>();
+        weapon->power *= powerScale;
+        InputDevice::MoveMouse({540, 300});
+        InputDevice::PressMouseButton(0);
+        // Reached at about 2.3 s, the zombies are gone 3 s later.
+        const engine::Ref<engine::Transform> first(
+            GameObject::Find("Zombie 1")->transform()->Find("Pelvis"));
+        const engine::Ref<engine::Transform> second(
+            GameObject::Find("Zombie 2")->transform()->Find("Pelvis"));
+        while (engine::Time::time() < 5.0f && first && second) {
+            context.Step(1);
+            path.push_back(first->position());
+            path.push_back(second->position());
+        }
+        InputDevice::ReleaseMouseButton(0);
+        return path;
+    };
+    const std::vector<Vec3> struck = pelvisPath(1.0f);
+    const std::vector<Vec3> untouched = pelvisPath(0.0f);
+    ASSERT_EQ(struck.size(), untouched.size());
+    float apart[2] = {0.0f, 0.0f};
+    for (std::size_t i = 0; i < struck.size(); ++i) {
+        apart[i % 2] = std::max(apart[i % 2], glm::distance(struck[i], untouched[i]));
+    }
+    // Out of the bat's reach, both runs would lay the bodies down on the very same paths.
+    EXPECT_GT(apart[0], 0.2f);
+    EXPECT_GT(apart[1], 0.2f);
 }
 
 }  // namespace
