@@ -7,10 +7,13 @@
 #include "app/Simulator.h"
 #include "app/StageList.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputModule.h"
+#include "game/core/EventManager.h"
+#include "game/core/EventNames.h"
 #include "game/runner/RunCharacterController.h"
 #include "game/services/RuntimeInitializer.h"
 
@@ -45,9 +48,16 @@ public:
         : session_(session),
           settings_(settings),
           course_(CourseProgress::OfActiveScene()),
-          runner_(engine::FindObjectOfType<game::RunCharacterController>()) {
+          runner_(engine::FindObjectOfType<game::RunCharacterController>()),
+          finished_(engine::Listener<>::FromFunction([this] { heardFinish_ = true; })) {
         outcome_.courseLength = course_.length();
+        game::EventManager::Instance()->StartListening(game::EventNames::OnFinished, finished_);
     }
+    ~RunWatch() {
+        game::EventManager::Instance()->StopListening(game::EventNames::OnFinished, finished_);
+    }
+    RunWatch(const RunWatch&) = delete;
+    RunWatch& operator=(const RunWatch&) = delete;
 
     // After each frame; true once the run is over.
     bool Over() {
@@ -63,7 +73,9 @@ public:
         }
         const Place place = PlaceOf(*runner);
         const State state = runner->CurrentState();
-        if (state == State::Finish) {
+        // The finish as the game announces it: a runner may leave the state Finish in the same
+        // frame (the zombie player walks on to the boss), and the clear screen still follows.
+        if (heardFinish_) {
             outcome_.cleared = true;
             Note(now, place);
             return true;
@@ -166,6 +178,8 @@ private:
     Place checkpoint_;
     float checkpointDistance_ = 0.0f;
     std::optional<double> checkpointAt_;
+    engine::Listener<> finished_;
+    bool heardFinish_ = false;
 };
 
 }  // namespace
@@ -181,8 +195,19 @@ std::optional<RunOutcome> PlayRun(const PlaytestSettings& settings, int index, s
     game::RuntimeInitializer::InitializeBeforeSceneLoad();
     GameSession session(StageList::Single(settings.stage), settings.stage, StageFileLoader());
     session.SetHudDrawn(false);
-    if (!session.Begin(error)) {
-        return std::nullopt;
+    {
+        // Playtests switch the console off; a stage that does not load says why in the error.
+        const engine::LogCapture log;
+        if (!session.Begin(error)) {
+            std::string findings;
+            for (const engine::LogCapture::Line& line : log.lines()) {
+                if (line.level == engine::LogLevel::Error) {
+                    findings += line.text + "\n";
+                }
+            }
+            error = findings + error;
+            return std::nullopt;
+        }
     }
     HumanPilot pilot(settings.skill, Mix(seed));
     runtime.Module<engine::InputModule>().AddSource([&pilot](double time) { pilot.Apply(time); });

@@ -1,11 +1,13 @@
 #include "app/PlaytestWorkers.h"
 
 #include "app/PlaytestReport.h"
+#include "engine/json/JsonText.h"
 
 #include <fmt/format.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,14 +37,17 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-// A worker's life: its share of the runs, one line each ("INDEX OUTCOME"), or "error REASON".
+// A worker's life: its share of the runs, one line each ("INDEX OUTCOME"), or "error REASON" with
+// the reason as a JSON string.
 [[noreturn]] void RunWorker(const PlaytestSettings& settings, int worker, int jobs, int fd) {
     for (int index = worker; index < settings.runs; index += jobs) {
         std::string error;
         const std::optional<RunOutcome> outcome = PlayRun(settings, index, error);
-        const std::string line = outcome
-                                     ? fmt::format("{} {}\n", index, OutcomeToJsonLine(*outcome))
-                                     : fmt::format("error {}\n", error);
+        const std::string line =
+            outcome ? fmt::format("{} {}\n", index, OutcomeToJsonLine(*outcome))
+                    : fmt::format("error {}\n",
+                                  nlohmann::json(error).dump(
+                                      -1, ' ', false, nlohmann::json::error_handler_t::replace));
         if (!WriteAll(fd, line) || !outcome) {
             ::_exit(1);
         }
@@ -76,7 +81,10 @@ bool TakeLines(Worker& worker, std::vector<std::optional<RunOutcome>>& outcomes,
         const std::string line = worker.pending.substr(0, end);
         worker.pending.erase(0, end + 1);
         if (line.starts_with("error ")) {
-            error = line.substr(6);
+            // A JSON string: the reason may run over several lines.
+            engine::JsonTextError parseError;
+            const auto reason = engine::ParseJsonText<nlohmann::json>(line.substr(6), parseError);
+            error = reason && reason->is_string() ? reason->get<std::string>() : line.substr(6);
             return false;
         }
         const std::size_t space = line.find(' ');

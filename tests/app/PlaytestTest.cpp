@@ -76,15 +76,35 @@ TEST_F(PlaytestTest, TheSameSeedGivesTheSameReportWhateverTheWorkers) {
     EXPECT_NE(perfect, alone);
 }
 
-TEST_F(PlaytestTest, AStageThatCannotBeBuiltFailsThePlaytestWithTheReason) {
-    for (int jobs : {1, 3}) {
-        app::PlaytestSettings settings;
-        settings.stage = kHere / "playtest" / "no-such.stage.json";
-        settings.runs = 4;
-        std::string error;
-        EXPECT_FALSE(app::PlayRuns(settings, jobs, {}, error));
-        EXPECT_NE(error.find("no-such.stage.json"), std::string::npos) << error;
+TEST_F(PlaytestTest, AStageThatCannotBeBuiltFailsThePlaytestWithTheLoadersFindings) {
+    struct Case {
+        const char* stage;
+        const char* finding;
+    };
+    for (const Case& c : {Case{"no-such.stage.json", "cannot read the file"},
+                          Case{"misspelt-road.stage.json", "anchorz"}}) {
+        for (int jobs : {1, 3}) {
+            SCOPED_TRACE(std::string(c.stage) + " in " + std::to_string(jobs) + " job(s)");
+            app::PlaytestSettings settings;
+            settings.stage = kHere / "playtest" / c.stage;
+            settings.runs = 4;
+            std::string error;
+            EXPECT_FALSE(app::PlayRuns(settings, jobs, {}, error));
+            EXPECT_NE(error.find(c.stage), std::string::npos) << error;
+            EXPECT_NE(error.find(c.finding), std::string::npos) << error;
+        }
     }
+}
+
+TEST_F(PlaytestTest, TheZombieStageClearsWithACrowdAtTheFinish) {
+    app::PlaytestSettings settings;
+    settings.stage = kHere / "../../content/stages/zombie.stage.json";
+    settings.runs = 2;
+    settings.skill = 1.0f;
+    const app::PlaytestReport report = Play(settings, 2);
+    EXPECT_EQ(report.cleared, 2) << "the runner leaves the state Finish at once for the boss";
+    ASSERT_FALSE(report.crowd.empty());
+    EXPECT_GT(report.crowd.front(), 0.0) << "the smallest crowd at the finish";
 }
 
 TEST(PlaytestReportTest, QuantilesInterpolateBetweenRanks) {
