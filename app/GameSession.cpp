@@ -72,10 +72,11 @@ StageFlow::Screen GameSession::screen() const {
     return flow_ ? flow_->screen() : StageFlow::Screen::Running;
 }
 
-bool GameSession::Build(std::filesystem::path stage, int index, std::string& error) {
+bool GameSession::Build(std::filesystem::path stage, int index, std::string& error,
+                        const std::filesystem::path& source) {
     flow_.reset();
     engine::Runtime::Current().LoadEmptyScene(stage.stem().string());
-    if (!build_(stage, error)) {
+    if (!build_(source.empty() ? stage : source, error)) {
         return false;
     }
     stage_ = std::move(stage);

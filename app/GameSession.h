@@ -42,8 +42,13 @@ public:
     bool Begin(std::string& error);
 
     // Builds the stage shown anew (a designer's reload), as a retry does; false with the reason,
-    // and the game cannot go on, when it cannot be built.
+    // and an empty scene, when it cannot be built.
     bool Rebuild(std::string& error) { return Build(stage_, index_, error); }
+    // The same from another file, in place of the stage shown, which keeps its name and its
+    // place in the list: a designer's last good copy of a stage whose saved file does not build.
+    bool RebuildFrom(const std::filesystem::path& file, std::string& error) {
+        return Build(stage_, index_, error, file);
+    }
 
     const std::filesystem::path& stage() const { return stage_; }
     // The stage's place in the list, from 1; 0 for a stage outside it.
@@ -62,7 +67,9 @@ public:
     StageFlow* flow() { return flow_.get(); }
 
 private:
-    bool Build(std::filesystem::path stage, int index, std::string& error);
+    // Builds `source` (the stage's own file when empty) as `stage`.
+    bool Build(std::filesystem::path stage, int index, std::string& error,
+               const std::filesystem::path& source = {});
     void FrameStart();
     void AfterUpdate();
     void ReportToAnalytics();

@@ -59,6 +59,24 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// The screen has room for a few findings; the terminal gets them all.
+void TellReload(StageReload::Outcome outcome, const StageReload& reload,
+                const std::filesystem::path& stage) {
+    switch (outcome) {
+        case StageReload::Outcome::Unchanged:
+            return;
+        case StageReload::Outcome::Reloaded:
+            std::fprintf(stderr, "runner: reloaded %s\n", stage.string().c_str());
+            return;
+        case StageReload::Outcome::Refused:
+        case StageReload::Outcome::Failed:
+            std::fprintf(stderr,
+                         "runner: the saved %s does not load; the last good one plays on\n%s",
+                         stage.string().c_str(), reload.errors().c_str());
+            return;
+    }
+}
+
 int SimulateInstead(const PlayArguments& arguments, const std::string& why, bool keepCoins) {
     std::printf("runner: %s; simulating %s with the autoplay pilot\n", why.c_str(),
                 arguments.stage.c_str());
@@ -249,10 +267,7 @@ int WindowGame::Loop() {
         }
         if (frameStart - lastLook >= std::chrono::milliseconds(400)) {
             lastLook = frameStart;
-            if (reload_.Poll(*session_) == StageReload::Outcome::Failed) {
-                status_ = Fail(reload_.errors());
-                break;
-            }
+            TellReload(reload_.Poll(*session_), reload_, session_->stage());
         }
         if (controls.toggleFullscreen) {
             window_->ToggleFullscreen();

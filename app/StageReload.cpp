@@ -12,7 +12,10 @@
 #include "game/GameComponents.h"
 #include "game/runner/RunCharacterController.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -130,11 +133,14 @@ std::map<std::filesystem::path, StageReload::Stamp> StageReload::Stamps() const 
 }
 
 StageReload::Outcome StageReload::Poll(GameSession& session) {
+    std::string error;
     if (session.stage() != stage_) {
         stage_ = session.stage();
         files_ = StageFiles(stage_);
         stamps_ = Stamps();
         errors_.clear();
+        shown_.clear();
+        goodText_ = engine::ReadWholeFile(stage_, error).value_or("");
         return Outcome::Unchanged;
     }
     auto stamps = Stamps();
@@ -142,6 +148,7 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
         return Outcome::Unchanged;
     }
     stamps_ = std::move(stamps);
+    const std::optional<std::string> text = engine::ReadWholeFile(stage_, error);
     game::RegisterGameComponents();
     const engine::LintReport report = engine::LintStage(stage_);
     if (report.HasErrors()) {
@@ -157,12 +164,16 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
         keepPlace_ && runner) {
         place = runner->transform()->position();
     }
-    std::string error;
     if (!session.Rebuild(error)) {
-        errors_ = error;
+        errors_ = error + "\n";
         shown_ = {error};
+        if (!RestoreLastGood(session, error)) {
+            errors_ += error + "\n";
+            shown_.push_back(error);
+        }
         return Outcome::Failed;
     }
+    goodText_ = text.value_or(goodText_);
     // The includes may have changed too.
     files_ = StageFiles(stage_);
     stamps_ = Stamps();
@@ -173,6 +184,27 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
         }
     }
     return Outcome::Reloaded;
+}
+
+bool StageReload::RestoreLastGood(GameSession& session, std::string& error) const {
+    // Under the stage's own file name, which the findings and the scene are named after; its
+    // includes are found in the content folder wherever it lies.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("runner-last-good-" + std::to_string(static_cast<long>(::getpid())));
+    const std::filesystem::path copy = folder / stage_.filename();
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    bool built = false;
+    if (std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+        !made && out.write(goodText_.data(), static_cast<std::streamsize>(goodText_.size()))) {
+        out.close();
+        built = session.RebuildFrom(copy, error);
+    } else {
+        error = "cannot keep the last good stage in " + folder.string();
+    }
+    std::filesystem::remove_all(folder, made);
+    return built;
 }
 
 void StageReload::Draw() const {

@@ -44,8 +44,16 @@ protected:
         Save(original_);
         runtime_ = std::make_unique<engine::Runtime>();
         game::RuntimeInitializer::InitializeBeforeSceneLoad();
-        session_ = std::make_unique<app::GameSession>(app::StageList::Single(stage_), stage_,
-                                                      app::StageFileLoader());
+        session_ = std::make_unique<app::GameSession>(
+            app::StageList::Single(stage_), stage_,
+            [this, load = app::StageFileLoader()](const fs::path& file, std::string& error) {
+                if (failingBuilds_ > 0) {
+                    --failingBuilds_;
+                    error = "the builder gave up on " + file.filename().string();
+                    return false;
+                }
+                return load(file, error);
+            });
         std::string error;
         ASSERT_TRUE(session_->Begin(error)) << error;
     }
@@ -92,6 +100,8 @@ protected:
     fs::path stage_;
     std::string original_;
     int saves_ = 0;
+    // Builds still to fail after the check passed, as when a file changes again in between.
+    int failingBuilds_ = 0;
     std::unique_ptr<engine::Runtime> runtime_;
     std::unique_ptr<app::GameSession> session_;
 };
@@ -144,6 +154,33 @@ TEST_F(StageReloadTest, ABrokenSaveKeepsTheLastGoodStageAndReportsTheError) {
     Save(original_);
     EXPECT_EQ(reload.Poll(*session_), app::StageReload::Outcome::Reloaded);
     EXPECT_TRUE(reload.errors().empty());
+}
+
+TEST_F(StageReloadTest, ACheckedSaveThatFailsToBuildBringsTheLastGoodStageBack) {
+    app::StageReload reload(false);
+    reload.Poll(*session_);
+    Save(WithSpeed("12"));
+    failingBuilds_ = 1;
+    EXPECT_EQ(reload.Poll(*session_), app::StageReload::Outcome::Failed);
+    EXPECT_NE(reload.errors().find("the builder gave up on road.stage.json"), std::string::npos)
+        << reload.errors();
+    EXPECT_TRUE(session_->error().empty()) << "the game goes on";
+    EXPECT_EQ(session_->screen(), app::StageFlow::Screen::Prompt) << "its run starts anew";
+    EXPECT_EQ(session_->stage(), stage_);
+    Run(1.0);
+    EXPECT_NEAR(RunnerZ() - 2.0f, 6.0f, 0.7f) << "the last good speed";
+    EXPECT_EQ(reload.Poll(*session_), app::StageReload::Outcome::Unchanged);
+
+    // Nothing to bring back: the scene stays empty until a save loads.
+    Save(WithSpeed("9"));
+    failingBuilds_ = 2;
+    EXPECT_EQ(reload.Poll(*session_), app::StageReload::Outcome::Failed);
+    EXPECT_EQ(RunnerZ(), -1.0f) << "no runner";
+    Save(WithSpeed("12"));
+    EXPECT_EQ(reload.Poll(*session_), app::StageReload::Outcome::Reloaded);
+    EXPECT_TRUE(reload.errors().empty());
+    Run(1.0);
+    EXPECT_NEAR(RunnerZ() - 2.0f, 12.0f, 1.0f);
 }
 
 TEST_F(StageReloadTest, KeepPlacePutsTheNewRunnerAsFarAlongTheCourse) {
