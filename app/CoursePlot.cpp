@@ -27,6 +27,10 @@ using Kind = CourseMark::Kind;
 constexpr float kLabelPixels = 13.0f;
 // Speeds are measured over this many frames, so that one short frame does not spike them.
 constexpr std::size_t kSpeedWindow = 6;
+// The colour scale tops out at this rank of the run's speeds (0 slowest .. 1 fastest): a lane
+// change's sideways snap lasts a few frames at tens of metres per second, and a scale up to it
+// would paint all the running, speed-ups included, in the same blue.
+constexpr double kTopSpeedRank = 0.97;
 
 void AddBox(const engine::BoxCollider& box, CourseDrawing& course) {
     const engine::Transform& transform = *box.transform();
@@ -339,15 +343,21 @@ PlotCanvas DrawCourse(const CourseDrawing& course, const std::vector<engine::Vec
 }
 
 void DrawRun(PlotCanvas& canvas, const RunPlot& run) {
-    float slowest = std::numeric_limits<float>::max();
-    float fastest = 0.0f;
+    std::vector<float> speeds;
+    speeds.reserve(run.path.size());
     for (const RunPlot::Point& point : run.path) {
-        slowest = std::min(slowest, point.speed);
-        fastest = std::max(fastest, point.speed);
+        speeds.push_back(point.speed);
     }
+    std::sort(speeds.begin(), speeds.end());
+    const float slowest = speeds.empty() ? 0.0f : speeds.front();
+    const float fastest = speeds.empty()
+                              ? 0.0f
+                              : speeds[static_cast<std::size_t>(
+                                    kTopSpeedRank * static_cast<double>(speeds.size() - 1))];
+    const bool capped = !speeds.empty() && speeds.back() > fastest;
     const float range = std::max(fastest - slowest, 1e-3f);
     for (std::size_t i = 1; i < run.path.size(); ++i) {
-        const float share = (run.path[i].speed - slowest) / range;
+        const float share = std::min((run.path[i].speed - slowest) / range, 1.0f);
         canvas.Line(run.path[i - 1].position, run.path[i].position, 3.0f,
                     plot_colours::Speed(share));
     }
@@ -371,7 +381,8 @@ void DrawRun(PlotCanvas& canvas, const RunPlot& run) {
                           {left + static_cast<float>(i + 1), top + kLabelPixels - 2.0f},
                           plot_colours::Speed(static_cast<float>(i) / bar));
     }
-    canvas.Text({left + bar + 4.0f, top}, fmt::format("{:.1f} m/s", fastest), kLabelPixels,
+    canvas.Text({left + bar + 4.0f, top},
+                fmt::format("{}{:.1f} m/s", capped ? "over " : "", fastest), kLabelPixels,
                 Rgba(0.1f, 0.1f, 0.1f, 1.0f));
 }
 

@@ -52,7 +52,8 @@ std::optional<RunPlot> ReadTrace(const std::filesystem::path& trace, const std::
 // A canvas fitted to the course and what will be drawn over it, with the road and the marks.
 PlotCanvas DrawCourse(const CourseDrawing& course, const std::vector<engine::Vec3>& extra,
                       int longestSide);
-// The path coloured from slow (blue) to fast (red) with a legend, and the labels.
+// The path coloured from slow (blue) to fast (red) with a legend, and the labels. The scale runs
+// from the slowest point to the fastest but the top 3 % of the points, which are drawn red.
 void DrawRun(PlotCanvas& canvas, const RunPlot& run);
 // Where runs failed, as translucent red spots that darken where they pile up, with a count.
 void DrawFailures(PlotCanvas& canvas, const std::vector<engine::Vec3>& failures, int runs);

@@ -61,6 +61,31 @@ TEST(PlotTest, TheRoadThePathAndTheGroundAreWhereTheWorldPutsThem) {
     EXPECT_NE(at(2.0f, 25.0f), Bytes(app::plot_colours::kRoad));
 }
 
+TEST(PlotTest, ASpeedUpReadsApartFromRunningWhateverAFewSidewaysSnaps) {
+    engine::Log::SetConsoleEnabled(false);
+    std::string error;
+    const auto course = app::LoadCourse(kHere / "playtest" / "crusher-road.stage.json", error);
+    engine::Log::SetConsoleEnabled(true);
+    ASSERT_TRUE(course) << error;
+    // Running at 6 m/s, sped up to 9 from z = 20 to 28, and two frames of a lane change's snap
+    // at 60 m/s near the end.
+    app::RunPlot run;
+    for (int i = 0; i < 96; ++i) {
+        const float z = 2.0f + 0.4f * static_cast<float>(i);
+        const float speed = i == 82 || i == 83 ? 60.0f : z >= 20.0f && z < 28.0f ? 9.0f : 6.0f;
+        run.path.push_back({{-1.0f, 0.0f, z}, speed});
+    }
+    app::PlotCanvas canvas = app::DrawCourse(*course, {}, 600);
+    app::DrawRun(canvas, run);
+    const auto at = [&](float z) {
+        const engine::Vec2 pixel = canvas.ToPixel({-1.0f, 0.0f, z});
+        return canvas.At(static_cast<int>(pixel.x), static_cast<int>(pixel.y));
+    };
+    EXPECT_EQ(at(12.0f), Bytes(app::plot_colours::Speed(0.0f))) << "running";
+    EXPECT_EQ(at(24.0f), Bytes(app::plot_colours::Speed(1.0f))) << "the speed-up";
+    EXPECT_EQ(at(35.0f), Bytes(app::plot_colours::Speed(1.0f))) << "a snap, off the scale";
+}
+
 TEST(PlotTest, ATraceGivesTheRunnersPathItsSpeedAndLabelsAtItsPlace) {
     const testing_support::ScratchFolder folder("runner-plot-test");
     const auto file = folder / "trace.jsonl";
