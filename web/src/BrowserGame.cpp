@@ -3,6 +3,7 @@
 #include "app/GameSession.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/sdl/DeviceAudioOutput.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,7 @@
 #include "engine/render/gl/GlWindow.h"
 #include "engine/render/sdl/SdlDevice.h"
 #include "game/core/EventManager.h"
+#include "game/runner/RunCharacterController.h"
 #include "game/services/RuntimeInitializer.h"
 
 #include <nlohmann/json.hpp>
@@ -138,7 +140,12 @@ std::string BrowserGame::StateJson() const {
         {"coins", summary.coins},
         {"paused", pause_.paused()},
         {"events", summary.events},
+        {"runnerX", nullptr},
     };
+    // Where the runner stands across the road, so that a test sees a finger steer it.
+    if (auto* runner = engine::FindObjectOfType<game::RunCharacterController>()) {
+        state["runnerX"] = runner->transform()->position().x;
+    }
     return state.dump();
 }
 

@@ -43,7 +43,8 @@ public:
     const std::string& error() const { return error_; }
 
     // Where the game stands, as one line of JSON: game time, frames, stage file and its place
-    // in the list, the screen shown, stages cleared, coins and the count of each bus event.
+    // in the list, the screen shown, stages cleared, coins, the count of each bus event and the
+    // runner's place across the road (null without one).
     std::string StateJson() const;
 
 private:

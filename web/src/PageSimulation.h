@@ -10,4 +10,11 @@ namespace web {
 // nothing, when the page asks for no simulation.
 bool SimulateIfAsked();
 
+// The page's third use, for comparing the browser's pictures with the native build's: when it
+// names Module.render (seconds) and Module.timeline, the first stage is simulated at a fixed
+// frame time to that game time and the frame drawn through WebGL2 into /frame.png, as `runner
+// screenshot STAGE --at S --timeline FILE --screen 540x960` would; Module.rendered is set to the
+// exit status. False, having done nothing, when the page asks for no picture.
+bool RenderIfAsked();
+
 }  // namespace web

@@ -95,7 +95,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* runner_state() {
 }
 
 int main() {
-    if (!web::SimulateIfAsked()) {
+    if (!web::SimulateIfAsked() && !web::RenderIfAsked()) {
         engine::LoadDataFolder(Start);
     }
     return 0;

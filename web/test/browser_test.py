@@ -1,7 +1,10 @@
 """The browser build played in headless Chromium: the page loads from a server on 127.0.0.1, the
-first stage of the stage list is played with pointer input to its stage-clear screen, regions of
-that screen are compared with the native offscreen renderer's image of the same moment, and the
-coins are found again after a reload (kept in IndexedDB).
+first stage of the stage list is simulated in the page and natively (the same summary, the same
+trace but for the last digits of rotation angles), a frame of its 3D scene is drawn in the page
+and natively at the same game time and compared, the stage is played with pointer input to its
+stage-clear screen, regions of that screen are compared with the native offscreen renderer's image
+of the same moment, the coins are found again after a reload (kept in IndexedDB), and a finger
+starts the run and steers the runner.
 
 Usage: browser_test.py WEB_DIR RUNNER [--keep DIR]
   WEB_DIR  the packaged page (build/web)
@@ -9,9 +12,11 @@ Usage: browser_test.py WEB_DIR RUNNER [--keep DIR]
 Prints progress on a terminal, only failures otherwise; exits 1 on a failure."""
 
 import argparse
+import base64
 import functools
 import http.server
 import json
+import math
 import os
 import subprocess
 import sys
@@ -36,6 +41,20 @@ TITLE_MASK_TOLERANCE = 0.02
 # Two renderers (SwiftShader's WebGL2, Mesa's desktop GL) rasterize the same frame a little apart.
 MEAN_TOLERANCE = 6.0
 FAR_SHARE_TOLERANCE = 0.03
+# A region of the 3D scene below the HUD's top rows: road, runners, pick-ups and scenery, drawn
+# at the same game time by both renderers (seen: a mean difference of 0.1, 0.01 % far off; the
+# same frame half a second later is 28 and 19 % apart).
+SCENE = (0, 200, 540, 600)
+SCENE_AT = 4.0
+SCENE_MEAN_TOLERANCE = 2.0
+SCENE_FAR_SHARE_TOLERANCE = 0.01
+# The browser's maths library (musl's) rounds some functions a last bit apart from glibc's:
+# positions, states and the end of the run come out identical, and Euler angles, derived from
+# rotations through atan2 and asin, by up to a few millionths of a degree.
+EULER_TOLERANCE = 1e-4
+# A finger dragged this far across the screen moves the runner at least this far across the road.
+STEER_PIXELS = 90
+STEER_METRES = 0.3
 # SwiftShader draws a frame in tens of milliseconds; a stage takes a few seconds of game time.
 STAGE_TIMEOUT = 180.0
 
@@ -116,12 +135,6 @@ class Finger:
         self.browser.touch("touchEnd")
 
 
-def tap(pointer, at):
-    pointer.down(*at)
-    time.sleep(0.05)
-    pointer.up(*at)
-
-
 def play_stage(browser, pointer, keep):
     """Presses to leave the start prompt, steers a little both ways while holding, lets go, and
     waits for the stage to end (keeping a screenshot of the run). Returns the state at the end
@@ -159,13 +172,13 @@ def native_finish(runner, stage, folder):
     raise Failure(f"the native run did not finish the stage: {run.stdout[-300:]}")
 
 
-def native_image(runner, stage, at, folder):
+def native_image(runner, stage, at, folder, name="native.png"):
     """The native offscreen renderer's frame at game time `at`, the run started by a press at
     0.2 s."""
     timeline = os.path.join(folder, "press.jsonl")
     with open(timeline, "w") as f:
         f.write(press_timeline())
-    out = os.path.join(folder, "native.png")
+    out = os.path.join(folder, name)
     subprocess.run([runner, "screenshot", stage, "--at", f"{at:.3f}", "--timeline", timeline,
                     "--screen", f"{WIDTH}x{HEIGHT}", "--out", out],
                    check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
@@ -180,19 +193,66 @@ def press_timeline():
         {"t": 0.4, "event": "pointerUp", "x": x, "y": HEIGHT - y}))
 
 
-def compare_simulations(browser, base_url, runner, stage_path, keep):
-    """The same timeline simulated in the page and natively: the same summary, the same trace."""
-    seconds = 6
+def wait_for_page(browser, flag, what, timeout=180):
+    """Waits until the page sets Module[flag] and returns it."""
+    deadline = time.time() + timeout
+    while browser.evaluate(f"typeof Module !== 'undefined' && Module.{flag} !== undefined") is not True:
+        if time.time() > deadline:
+            raise Failure(f"the page's {what} did not end; console: {browser.console[-10:]}")
+        time.sleep(0.1)
+    status = browser.evaluate(f"Module.{flag}")
+    if status != 0:
+        raise Failure(f"the page's {what} failed: {browser.console[-10:]}")
+
+
+def angle_gap(a, b):
+    return abs((a - b + 180.0) % 360.0 - 180.0)
+
+
+def trace_gap(a, b, key=None):
+    """The largest Euler angle difference between two trace values that are otherwise equal;
+    None when they differ in anything else."""
+    if key == "euler" and isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
+        if all(isinstance(v, (int, float)) for v in a + b):
+            return max((angle_gap(x, y) for x, y in zip(a, b)), default=0.0)
+    if isinstance(a, dict) and isinstance(b, dict):
+        if a.keys() != b.keys():
+            return None
+        gaps = [trace_gap(a[k], b[k], k) for k in a]
+    elif isinstance(a, list) and isinstance(b, list):
+        if len(a) != len(b):
+            return None
+        gaps = [trace_gap(x, y, key) for x, y in zip(a, b)]
+    else:
+        return 0.0 if a == b and type(a) is type(b) else None
+    return None if None in gaps else max(gaps, default=0.0)
+
+
+def compare_traces(web_trace, native_trace):
+    """Line by line: equal, or equal but for Euler angles within EULER_TOLERANCE. Returns the
+    largest angle difference and the lines that have one."""
+    web_lines, native_lines = web_trace.splitlines(), native_trace.splitlines()
+    worst, differing = 0.0, 0
+    for number, (a, b) in enumerate(zip(web_lines, native_lines), 1):
+        if a == b:
+            continue
+        gap = trace_gap(json.loads(a), json.loads(b))
+        if gap is None or gap > EULER_TOLERANCE:
+            raise Failure(f"the traces part at line {number}:\n  browser: {a}\n  native:  {b}")
+        worst, differing = max(worst, gap), differing + 1
+    if len(web_lines) != len(native_lines):
+        raise Failure(f"one trace is a prefix of the other: {len(web_lines)} lines in the "
+                      f"browser, {len(native_lines)} natively")
+    return worst, differing
+
+
+def compare_simulations(browser, base_url, runner, stage_path, seconds, keep):
+    """The same timeline simulated in the page and natively: the same summary, the same trace
+    but for the last digits of rotation angles."""
     timeline = press_timeline()
     browser.console.clear()
     browser.open(f"{base_url}?simulate={seconds}&timeline={urllib.parse.quote(timeline)}")
-    deadline = time.time() + 120
-    while browser.evaluate("typeof Module !== 'undefined' && Module.simulated !== undefined") is not True:
-        if time.time() > deadline:
-            raise Failure(f"the page's simulation did not end; console: {browser.console[-10:]}")
-        time.sleep(0.1)
-    if browser.evaluate("Module.simulated") != 0:
-        raise Failure(f"the page's simulation failed: {browser.console[-10:]}")
+    wait_for_page(browser, "simulated", "simulation")
     web_trace = browser.evaluate("FS.readFile('/trace.jsonl', {encoding: 'utf8'})")
     web_summary = [line for line in browser.console if not line.startswith("runner: ")]
     timeline_file = os.path.join(keep, "press.jsonl")
@@ -212,13 +272,55 @@ def compare_simulations(browser, base_url, runner, stage_path, keep):
                       + "\n           ".join(native_summary))
     with open(native_trace_file) as f:
         native_trace = f.read()
-    if web_trace != native_trace:
-        for number, (a, b) in enumerate(zip(web_trace.splitlines(), native_trace.splitlines()), 1):
-            if a != b:
-                raise Failure(f"the traces part at line {number}:\n  browser: {a}\n  native:  {b}")
-        raise Failure("one trace is a prefix of the other")
-    say(f"simulation of {seconds} s: the same summary and a byte-identical trace "
-        f"({len(native_trace.splitlines())} lines)")
+    worst, differing = compare_traces(web_trace, native_trace)
+    say(f"simulation of {seconds} s: the same summary and trace ({len(native_trace.splitlines())} "
+        f"lines; {differing} differ in Euler angles, by at most {worst:.2g} degrees)")
+
+
+def compare_scene(browser, base_url, runner, stage_path, keep):
+    """A frame of the 3D scene drawn in the page through WebGL2 and natively, at the same game
+    time of the same timeline at the same fixed frame time."""
+    browser.console.clear()
+    browser.open(f"{base_url}?render={SCENE_AT}&timeline={urllib.parse.quote(press_timeline())}")
+    wait_for_page(browser, "rendered", "frame")
+    # In chunks: one call with every byte as an argument would overflow the stack.
+    encoded = browser.evaluate(
+        "(function () { var bytes = FS.readFile('/frame.png'), text = ''; "
+        "for (var i = 0; i < bytes.length; i += 8192) "
+        "text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192)); "
+        "return btoa(text); })()")
+    shot = base64.b64decode(encoded)
+    with open(os.path.join(keep, "browser-scene.png"), "wb") as f:
+        f.write(shot)
+    native = native_image(runner, stage_path, SCENE_AT, keep, "native-scene.png")
+    web = png.read_rgb(shot)
+    if (web[0], web[1]) != (native[0], native[1]):
+        raise Failure(f"scene image sizes differ: browser {web[:2]}, native {native[:2]}")
+    mean, far = png.region_difference(web, native, SCENE)
+    say(f"3D scene at {SCENE_AT} s: mean difference {mean:.2f}, {far:.2%} far off")
+    if mean > SCENE_MEAN_TOLERANCE or far > SCENE_FAR_SHARE_TOLERANCE:
+        raise Failure(f"the 3D scene at {SCENE_AT} s differs from the native frame: mean "
+                      f"{mean:.2f} (at most {SCENE_MEAN_TOLERANCE}), {far:.2%} far off (at most "
+                      f"{SCENE_FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
+
+
+def steer_with_a_finger(browser):
+    """On the start prompt: a finger's press starts the run, and dragging it moves the runner
+    across the road."""
+    finger = Finger(browser)
+    x, y = PRESS
+    finger.down(x, y)
+    started = wait_for(browser, "a finger leaving the start prompt",
+                       lambda s: s["screen"] != "prompt" and s["runnerX"] is not None, 30)
+    before = started["runnerX"]
+    for step in range(1, 10):
+        time.sleep(0.05)
+        finger.move(x + STEER_PIXELS * step // 9, y)
+    moved = wait_for(browser, "the runner following the finger",
+                     lambda s: abs(s["runnerX"] - before) >= STEER_METRES, 10)
+    finger.up(x + STEER_PIXELS, y)
+    say(f"a finger started the run and steered the runner from x {before:.2f} to "
+        f"{moved['runnerX']:.2f}")
 
 
 def compare(browser_png, native, keep):
@@ -259,8 +361,12 @@ def run(web_dir, runner, keep):
         with open(os.path.join(stage_list, "stages.json")) as f:
             first_entry = json.loads("".join(
                 line for line in f if not line.lstrip().startswith("//")))["stages"][0]
-        first_file = first_entry["file"]
-        compare_simulations(browser, base_url, runner, os.path.join(stage_list, first_file), keep)
+        first_path = os.path.join(stage_list, first_entry["file"])
+        # The whole stage: up to its finish, the clear delay and a second of its clear screen.
+        finish = native_finish(runner, first_path, keep)
+        seconds = math.ceil(finish + first_entry.get("clearDelay", 1.0) + 1.0)
+        compare_simulations(browser, base_url, runner, first_path, seconds, keep)
+        compare_scene(browser, base_url, runner, first_path, keep)
         say(f"loading {url}")
         browser.open(url)
         first = wait_for(browser, "the start prompt", lambda s: s["screen"] == "prompt", 120)
@@ -285,26 +391,14 @@ def run(web_dir, runner, keep):
         # Frames in the browser last what it measured, so its run reaches the finish at another
         # game time than the native fixed-step one; the native frame is taken as long after its
         # own clear screen appeared as the browser's was.
-        at = (native_finish(runner, os.path.join(stage_list, stage_file), keep)
-              + first_entry.get("clearDelay", 1.0) + shown["time"] - ended["time"])
+        at = finish + first_entry.get("clearDelay", 1.0) + shown["time"] - ended["time"]
         say(f"comparing with the native frame at {at:.2f} s")
         compare(shot, native_image(runner, os.path.join(stage_list, stage_file), at, keep), keep)
 
-        # Coins are what a reload must keep; the first stage may have none to give, so the
-        # stages after it are played until some are earned (at most once round the list), with
-        # a finger this time, as on a phone.
-        finger = Finger(browser)
-        current = ended
-        played = 1
-        while current["coins"] == coins_before:
-            tap(finger, PRESS)
-            following = wait_for(browser, "the next stage's prompt",
-                                 lambda s: s["screen"] == "prompt", 60)
-            if following["stageNumber"] == 1 and current["screen"] == "cleared" and played > 1:
-                raise Failure("no stage of the list gave a coin to keep")
-            current, _ = play_stage(browser, finger, keep)
-            played += 1
-        coins = current["coins"]
+        # Coins are what a reload must keep; they are saved as the clear screen appears.
+        coins = shown["coins"]
+        if coins == coins_before:
+            raise Failure(f"the first stage gave no coin to keep: {json.dumps(shown)}")
         say(f"{coins} coins; waiting for IndexedDB")
         browser.evaluate("new Promise(function (done) { (function poll() { var s = "
                          "Module.dataFolderSync; if (!s || (!s.running && !s.again)) done(true); "
@@ -314,6 +408,7 @@ def run(web_dir, runner, keep):
         if again["coins"] != coins:
             raise Failure(f"coins after the reload: {again['coins']}, before it: {coins}")
         say(f"{again['coins']} coins after the reload")
+        steer_with_a_finger(browser)
     finally:
         browser.close()
         server.shutdown()
