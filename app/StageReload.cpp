@@ -133,14 +133,14 @@ std::map<std::filesystem::path, StageReload::Stamp> StageReload::Stamps() const 
 }
 
 StageReload::Outcome StageReload::Poll(GameSession& session) {
-    std::string error;
+    std::string readError;
     if (session.stage() != stage_) {
         stage_ = session.stage();
         files_ = StageFiles(stage_);
         stamps_ = Stamps();
         errors_.clear();
         shown_.clear();
-        goodText_ = engine::ReadWholeFile(stage_, error).value_or("");
+        goodText_ = engine::ReadWholeFile(stage_, readError).value_or("");
         return Outcome::Unchanged;
     }
     auto stamps = Stamps();
@@ -148,7 +148,7 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
         return Outcome::Unchanged;
     }
     stamps_ = std::move(stamps);
-    const std::optional<std::string> text = engine::ReadWholeFile(stage_, error);
+    const std::optional<std::string> text = engine::ReadWholeFile(stage_, readError);
     game::RegisterGameComponents();
     const engine::LintReport report = engine::LintStage(stage_);
     if (report.HasErrors()) {
@@ -164,6 +164,7 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
         keepPlace_ && runner) {
         place = runner->transform()->position();
     }
+    std::string error;
     if (!session.Rebuild(error)) {
         errors_ = error + "\n";
         shown_ = {error};
@@ -189,12 +190,14 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
 bool StageReload::RestoreLastGood(GameSession& session, std::string& error) const {
     // Under the stage's own file name, which the findings and the scene are named after; its
     // includes are found in the content folder wherever it lies.
+    std::error_code made;
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
+        std::filesystem::temp_directory_path(made) /
         ("runner-last-good-" + std::to_string(static_cast<long>(::getpid())));
     const std::filesystem::path copy = folder / stage_.filename();
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
+    if (!made) {
+        std::filesystem::create_directories(folder, made);
+    }
     bool built = false;
     if (std::ofstream out(copy, std::ios::binary | std::ios::trunc);
         !made && out.write(goodText_.data(), static_cast<std::streamsize>(goodText_.size()))) {
