@@ -447,10 +447,16 @@ bool PersistentStore::Save() noexcept {
             WriteChanges();
         } catch (const std::exception& error) {
             RollBack(db_.get());
-            Log::Error(
-                fmt::format("PersistentStore: saving {} failed: {}", file_.string(), error.what()));
+            // Callers retry at every checkpoint; the same failure again is no news.
+            std::string line =
+                fmt::format("PersistentStore: saving {} failed: {}", file_.string(), error.what());
+            if (line != lastSaveFailure_) {
+                Log::Error(line);
+                lastSaveFailure_ = std::move(line);
+            }
             return false;
         }
+        lastSaveFailure_.clear();
         SyncDataFolder();
     }
     dirty_.clear();
