@@ -507,6 +507,13 @@ TEST(PersistentStoreUnwritableChild, OpensTheStore) {
     EXPECT_TRUE(Logged(log, LogLevel::Warning, {file.string(), "saving is off"}));
     EXPECT_FALSE(Logged(log, LogLevel::Warning, {"moved it to"}));
     EXPECT_EQ(store->GetInt(kCoinKey, -1), readable ? 41 : -1);
+    if (readable) {
+        EXPECT_TRUE(Logged(log, LogLevel::Warning, {"cannot be written", "its values are read"}));
+    } else {
+        EXPECT_TRUE(Logged(log, LogLevel::Warning,
+                           {"cannot read " + file.string(), "stay in the file untouched",
+                            "starts without them", "saving is off"}));
+    }
     store->SetInt(kCoinKey, 42);
     EXPECT_FALSE(store->Save());
 }
