@@ -15,7 +15,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     GameObject* created = object.get();
     created->sceneSlot_ = objects_.size();
     objects_.push_back(std::move(object));
-    roots_.push_back(created->transform());
+    roots_.Append(created->transform());
     if (parent) {
         created->transform()->SetParent(parent, false);
     }
@@ -37,10 +37,12 @@ void Scene::Remove(GameObject* object) {
 
 void Scene::Clear() {
     while (!roots_.empty()) {
-        Transform* last = roots_.back();
+        Transform* last = roots_.items().back();
         last->gameObject()->DestroyImmediate();
-        if (!roots_.empty() && roots_.back() == last) {
-            roots_.pop_back();
+        // Refused when it is already being destroyed (Clear from one of its hooks); compared
+        // before use, as a destroyed root is freed.
+        if (!roots_.empty() && roots_.items().back() == last) {
+            roots_.Remove(last);
         }
     }
     objects_.clear();

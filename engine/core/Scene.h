@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/TransformSiblings.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,7 @@ public:
 
     const std::string& name() const { return name_; }
     GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
-    const std::vector<Transform*>& roots() const { return roots_; }
+    const std::vector<Transform*>& roots() const { return roots_.items(); }
     std::size_t objectCount() const { return objects_.size(); }
     // Destroys every object now, running their destruction hooks.
     void Clear();
@@ -32,7 +34,7 @@ private:
 
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Transform*> roots_;
+    TransformSiblings roots_;
 };
 
 }  // namespace engine

@@ -7,7 +7,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
-#include <iterator>
 
 namespace engine {
 
@@ -22,7 +21,7 @@ void Transform::MarkChanged() {
     if (watcher_) {
         watcher_->TransformChanged();
     }
-    for (Transform* child : children_) {
+    for (Transform* child : children_.items()) {
         child->MarkChanged();
     }
     subtreeMarked_ = true;
@@ -168,18 +167,12 @@ void Transform::LookAt(const Transform& target, const Vec3& worldUp) {
     LookAt(target.position(), worldUp);
 }
 
-std::vector<Transform*>& Transform::SiblingList() const {
+TransformSiblings& Transform::SiblingList() const {
     return parent_ ? parent_->children_ : gameObject()->scene()->roots_;
 }
 
 void Transform::DetachFromParent() {
-    // From the back: teardown removes the newest first, so this stays constant time there and the
-    // whole teardown linear.
-    std::vector<Transform*>& siblings = SiblingList();
-    const auto found = std::find(siblings.rbegin(), siblings.rend(), this);
-    if (found != siblings.rend()) {
-        siblings.erase(std::next(found).base());
-    }
+    SiblingList().Remove(this);
     parent_ = nullptr;
 }
 
@@ -207,7 +200,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vec3 worldScale = lossyScale();
     DetachFromParent();
     parent_ = parent;
-    SiblingList().push_back(this);
+    SiblingList().Append(this);
     if (worldPositionStays) {
         if (parent_) {
             localPosition_ = parent_->InverseTransformPoint(worldPosition);
@@ -240,20 +233,15 @@ Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
         return nullptr;
     }
-    return children_[static_cast<std::size_t>(index)];
+    return children_.items()[static_cast<std::size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& siblings = SiblingList();
-    auto it = std::find(siblings.begin(), siblings.end(), this);
-    return static_cast<int>(it - siblings.begin());
+    return static_cast<int>(SiblingList().IndexOf(this));
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto& siblings = SiblingList();
-    std::erase(siblings, this);
-    int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
-    siblings.insert(siblings.begin() + clamped, this);
+    SiblingList().MoveTo(this, static_cast<std::size_t>(std::max(index, 0)));
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -263,7 +251,7 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view name = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
         const Transform* next = nullptr;
-        for (const Transform* child : at->children_) {
+        for (const Transform* child : at->children_.items()) {
             if (child->gameObject()->name() == name) {
                 next = child;
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/TransformSiblings.h"
 #include "engine/math/Math.h"
 
 #include <string_view>
@@ -83,7 +84,7 @@ public:
 
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const std::vector<Transform*>& children() const { return children_.items(); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -103,16 +104,19 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class TransformSiblings;
 
     void MarkChanged();
     void DetachFromParent();
-    std::vector<Transform*>& SiblingList() const;
+    TransformSiblings& SiblingList() const;
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_ = math::Identity();
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    TransformSiblings children_;
+    // Where this transform stands among its siblings; kept by the list that holds it.
+    std::size_t siblingIndex_ = 0;
     mutable Mat4 localToWorld_{1.0f};
     mutable bool worldDirty_ = true;
     bool hasChanged_ = true;

@@ -13,7 +13,7 @@ struct Diagnostic {
     Severity severity = Severity::Error;
     std::string file;
     std::string jsonPath;
-    int line = 0;  // 0: not known; set for malformed JSON
+    int line = 0;  // 0: not known
     int column = 0;
     std::string objectPath;
     std::string component;

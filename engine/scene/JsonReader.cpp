@@ -1,5 +1,7 @@
 #include "engine/scene/JsonReader.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -140,7 +142,8 @@ std::optional<int> JsonReader::AsInt() {
                 return static_cast<int>(value);
             }
         }
-        Error("integer out of range");
+        Error(fmt::format("integer out of range: {} is outside {}..{}", value_->dump(),
+                          std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         return std::nullopt;
     }
     Error(std::string("expected an integer, got ") +
@@ -155,7 +158,8 @@ std::optional<float> JsonReader::AsFloat() {
     }
     const double value = value_->get<double>();
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) {
-        Error("number out of range");
+        Error(fmt::format("number out of range: {0} is beyond a float's range, -{1}..{1}", value,
+                          std::numeric_limits<float>::max()));
         return std::nullopt;
     }
     return static_cast<float>(value);

@@ -1,6 +1,7 @@
 #include "engine/scene/StagePlan.h"
 
 #include "engine/core/FileRead.h"
+#include "engine/json/JsonLocate.h"
 #include "engine/json/JsonText.h"
 #include "engine/scene/JsonReader.h"
 #include "engine/scene/TemplateCopy.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <tuple>
 
 namespace engine {
 namespace {
@@ -955,6 +957,14 @@ StagePlan PlanStage(std::string_view text, std::string file, const ComponentRegi
         diagnostic.file = plan.file;
         diagnostic.message = std::string("unreadable stage: ") + error.what();
         plan.diagnostics.push_back(std::move(diagnostic));
+    }
+    // Findings about values are made on the parsed document, which keeps no positions.
+    for (Diagnostic& diagnostic : plan.diagnostics) {
+        if (diagnostic.line == 0 && !diagnostic.jsonPath.empty() && diagnostic.file == plan.file) {
+            if (const auto place = LocateJsonValue(text, diagnostic.jsonPath)) {
+                std::tie(diagnostic.line, diagnostic.column) = *place;
+            }
+        }
     }
     return plan;
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -50,10 +51,15 @@ std::filesystem::path DataFolder() {
     std::filesystem::path folder = ChosenFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) {
-        Log::Warning(
-            fmt::format("DataFolder: cannot create {}: {}", folder.string(), error.message()));
+    // Asked for by the lock, the store and the sync in turn: one line for one fault.
+    static std::string lastWarning;
+    std::string warning =
+        error ? fmt::format("DataFolder: cannot create {}: {}", folder.string(), error.message())
+              : std::string();
+    if (!warning.empty() && warning != lastWarning) {
+        Log::Warning(warning);
     }
+    lastWarning = std::move(warning);
     return folder;
 }
 

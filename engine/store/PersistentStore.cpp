@@ -252,10 +252,20 @@ std::unique_ptr<PersistentStore> PersistentStore::InMemory() {
 // A store without its file: values in memory, saving off.
 std::unique_ptr<PersistentStore> PersistentStore::MemoryInstead(const fs::path& file,
                                                                 const std::string& why) {
-    Log::Warning(
-        fmt::format("PersistentStore: cannot use {}: {}; the file is left as it is, "
-                    "values are kept in memory only and saving is off",
-                    file.string(), why));
+    // A file that exists but may not be read holds the player's coins all the same: say that
+    // they are still there, so nobody takes the empty run for lost coins.
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) {
+        Log::Warning(fmt::format(
+            "PersistentStore: cannot read {}: {}; its values (saved coins among them) stay in "
+            "the file untouched, this run starts without them in memory and saving is off",
+            file.string(), why));
+    } else {
+        Log::Warning(
+            fmt::format("PersistentStore: cannot use {}: {}; the file is left as it is, "
+                        "values are kept in memory only and saving is off",
+                        file.string(), why));
+    }
     std::unique_ptr<PersistentStore> store = InMemory();
     store->savingOff_ = why;
     return store;
@@ -447,10 +457,16 @@ bool PersistentStore::Save() noexcept {
             WriteChanges();
         } catch (const std::exception& error) {
             RollBack(db_.get());
-            Log::Error(
-                fmt::format("PersistentStore: saving {} failed: {}", file_.string(), error.what()));
+            // Callers retry at every checkpoint; the same failure again is no news.
+            std::string line =
+                fmt::format("PersistentStore: saving {} failed: {}", file_.string(), error.what());
+            if (line != lastSaveFailure_) {
+                Log::Error(line);
+                lastSaveFailure_ = std::move(line);
+            }
             return false;
         }
+        lastSaveFailure_.clear();
         SyncDataFolder();
     }
     dirty_.clear();

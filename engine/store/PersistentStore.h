@@ -64,8 +64,9 @@ public:
 
     // Writes every change since the last successful Save in one transaction, so a crash leaves
     // the file with either all of them or none. On failure the file is unchanged, the error is
-    // logged, the changes stay pending for the next Save, and false is returned. With saving
-    // off, a Save with changes returns false (logged the first time).
+    // logged (once while the same failure repeats), the changes stay pending for the next Save,
+    // and false is returned. With saving off, a Save with changes returns false (logged the
+    // first time).
     bool Save() noexcept;
 
     // False when the store could not use its file for writing; SavingOffReason() says why.
@@ -104,6 +105,8 @@ private:
     bool cleared_ = false;
     std::string savingOff_;
     bool savingOffLogged_ = false;
+    // The last failed save's log line, until a save succeeds.
+    std::string lastSaveFailure_;
 };
 
 }  // namespace engine

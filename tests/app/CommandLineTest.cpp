@@ -77,6 +77,25 @@ TEST_F(CommandLineTest, AScreenshotIsWrittenOnlyAsAPng) {
     }
 }
 
+TEST_F(CommandLineTest, TimesThatAreNotFiniteAndAboveZeroAreRefusedBeforeAnythingRuns) {
+    for (const std::string option :
+         {" simulate STAGE --seconds", " play STAGE --seconds", " playtest STAGE --seconds",
+          " screenshot STAGE --out shot.png --at"}) {
+        for (const char* value : {"nan", "inf", "-inf", "-1", "0", "1e400", "2s"}) {
+            std::string command = option;
+            command.replace(command.find("STAGE"), 5, Quoted(kStage));
+            const testing_support::CommandOutcome run =
+                RunCommand(Runner() + command + " " + value);
+            SCOPED_TRACE(command + " " + value + ":\n" + run.output);
+            EXPECT_NE(run.status, 0);
+            EXPECT_EQ(Occurrences(run.output,
+                                  std::string("expected a finite number above 0, got ") + value),
+                      1);
+            EXPECT_FALSE(std::filesystem::exists(folder_ / "shot.png"));
+        }
+    }
+}
+
 TEST_F(CommandLineTest, AStageErrorIsPrintedOnce) {
     const auto stage = Write("broken.stage.json",
                              R"({"objects": [{"name": "A", "components": [

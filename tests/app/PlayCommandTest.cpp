@@ -1,47 +1,22 @@
 #include "support/CommandLine.h"
+#include "support/GlDriverPreload.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 namespace {
 
+using testing_support::PreloadedGlDrivers;
 using testing_support::Quoted;
 using testing_support::RunCommand;
 using Outcome = testing_support::CommandOutcome;
 
 std::string Line(const std::string& output, const std::string& prefix) {
     return testing_support::LineStartingWith(output, prefix);
-}
-
-// The GL drivers, preloaded so that they stay loaded until the leak check runs: their
-// allocations for the life of the process then count as reachable instead of leaks of a module
-// with no name (tests/support/gl/PinGlDrivers.cpp does the same for the drawing tests). A
-// sanitizer runtime that is a library of its own must come first.
-std::string PreloadedGlDrivers() {
-    std::string preload;
-    if (void* init = dlsym(RTLD_DEFAULT, "__asan_init")) {
-        Dl_info runtime{};
-        if (dladdr(init, &runtime) != 0 && runtime.dli_fname &&
-            std::string_view(runtime.dli_fname).find("libasan") != std::string_view::npos) {
-            preload = runtime.dli_fname;
-        }
-    }
-    for (const char* folder : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu"}) {
-        for (const char* library : {"libGLX_mesa.so.0", "libEGL_mesa.so.0", "dri/swrast_dri.so"}) {
-            const std::filesystem::path file = std::filesystem::path(folder) / library;
-            if (std::filesystem::exists(file)) {
-                preload += (preload.empty() ? "" : " ") + file.string();
-            }
-        }
-    }
-    return "LD_PRELOAD=" + Quoted(preload) + " ";
 }
 
 class PlayCommandTest : public ::testing::Test {

@@ -72,7 +72,7 @@ TEST(StageLinter, LoadingErrorsAreErrors) {
         R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "bad.stage");
     EXPECT_TRUE(report.HasErrors());
     EXPECT_EQ(report.Count(Severity::Error), 1u);
-    EXPECT_NE(report.Format().find("bad.stage:/objects/0/components/0/type: error:"),
+    EXPECT_NE(report.Format().find("bad.stage:1:52:/objects/0/components/0/type: error:"),
               std::string::npos);
 }
 

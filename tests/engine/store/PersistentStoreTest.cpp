@@ -323,6 +323,9 @@ TEST_F(PersistentStoreFile, FailedSaveChangesNothingAndCanBeRetried) {
         LogCapture log;
         EXPECT_FALSE(store->Save());
         EXPECT_TRUE(Logged(log, LogLevel::Error, {file_.string(), "refused by test"}));
+        EXPECT_FALSE(store->Save());
+        EXPECT_FALSE(store->Save());
+        EXPECT_EQ(log.lines().size(), 1u) << "the same failure again is not logged again";
     }
     EXPECT_EQ(store->GetInt(kCoinKey), 2);
     {
@@ -333,6 +336,19 @@ TEST_F(PersistentStoreFile, FailedSaveChangesNothingAndCanBeRetried) {
     }
 
     raw.Exec("DROP TRIGGER refuse");
+    ASSERT_TRUE(store->Save());
+    raw.Exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'poison' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    store->SetString("poison", "y");
+    {
+        LogCapture log;
+        EXPECT_FALSE(store->Save());
+        EXPECT_TRUE(Logged(log, LogLevel::Error, {"refused by test"}))
+            << "a failure after a success is news again";
+    }
+    raw.Exec("DROP TRIGGER refuse");
+    store->SetString("poison", "x");
     ASSERT_TRUE(store->Save());
     store.reset();
     auto reopened = Reopen();
@@ -491,6 +507,13 @@ TEST(PersistentStoreUnwritableChild, OpensTheStore) {
     EXPECT_TRUE(Logged(log, LogLevel::Warning, {file.string(), "saving is off"}));
     EXPECT_FALSE(Logged(log, LogLevel::Warning, {"moved it to"}));
     EXPECT_EQ(store->GetInt(kCoinKey, -1), readable ? 41 : -1);
+    if (readable) {
+        EXPECT_TRUE(Logged(log, LogLevel::Warning, {"cannot be written", "its values are read"}));
+    } else {
+        EXPECT_TRUE(Logged(log, LogLevel::Warning,
+                           {"cannot read " + file.string(), "stay in the file untouched",
+                            "starts without them", "saving is off"}));
+    }
     store->SetInt(kCoinKey, 42);
     EXPECT_FALSE(store->Save());
 }
@@ -675,6 +698,29 @@ TEST_F(ProcessWide, DataFolderPrefersTheSettingThenTheEnvironmentThenTheUserFold
 
     SetDataFolder({});
     EXPECT_EQ(DataFolder(), fs::path(fromEnv));
+}
+
+TEST_F(ProcessWide, AFolderThatCannotBeCreatedIsWarnedOfOnceWhileItStaysTheSame) {
+    std::ofstream(folder_ / "plain-file") << "x";
+    LogCapture log;
+    const auto warnings = [&log] {
+        return std::count_if(log.lines().begin(), log.lines().end(), [](const auto& line) {
+            return line.text.find("DataFolder: cannot create") != std::string::npos;
+        });
+    };
+    SetDataFolder(folder_ / "plain-file");
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(DataFolder(), folder_ / "plain-file");
+    }
+    EXPECT_EQ(warnings(), 1);
+    SetDataFolder(folder_ / "plain-file" / "below");
+    DataFolder();
+    EXPECT_EQ(warnings(), 2) << "another folder is another fault";
+    SetDataFolder(folder_ / "fine");
+    DataFolder();
+    SetDataFolder(folder_ / "plain-file");
+    DataFolder();
+    EXPECT_EQ(warnings(), 3) << "the fault again after a good folder is news";
 }
 
 constexpr const char* kChildFileVariable = "RUNNER_STORE_CHILD_FILE";

@@ -56,6 +56,23 @@ int LargestDifference(const engine::Texture& a, const engine::Texture& b) {
     return largest;
 }
 
+// Passes draws on to the GPU device and counts them, so that a comparison with the CPU cannot pass
+// because the GPU quietly declined and the CPU drew both pictures.
+class CountingDevice : public engine::BlitDevice {
+public:
+    explicit CountingDevice(engine::BlitDevice& gpu) : gpu_(gpu) {}
+    bool Draw(const BlitPass& pass, RenderTexture& dest) override {
+        const bool drawn = gpu_.Draw(pass, dest);
+        (drawn ? drawn_ : declined_) += 1;
+        return drawn;
+    }
+    int drawn_ = 0;
+    int declined_ = 0;
+
+private:
+    engine::BlitDevice& gpu_;
+};
+
 // A renderer is up, so blits run on its GPU; each case also runs with the device taken away
 // (the CPU path) and the two pictures must agree within rounding.
 class GlBlitTest : public testing_support::GlRenderTest {
@@ -89,9 +106,15 @@ TEST_F(GlBlitTest, TextureOperationsOnTheGpuMatchTheCpu) {
          }},
         {"copy", [&] { return engine::ToTexture2D(source); }},
     };
+    engine::BlitDevice* installed = Graphics::device();
     for (const auto& [name, operation] : operations) {
         SCOPED_TRACE(name);
+        CountingDevice counting(*installed);
+        Graphics::SetDevice(&counting);
         Texture2D* gpu = operation();
+        Graphics::SetDevice(installed);
+        EXPECT_GT(counting.drawn_, 0) << "the GPU drew";
+        EXPECT_EQ(counting.declined_, 0);
         Texture2D* cpu = OnCpu(operation);
         ASSERT_NE(gpu, nullptr);
         ASSERT_NE(cpu, nullptr);
