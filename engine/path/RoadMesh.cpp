@@ -75,28 +75,45 @@ void RoadMeshCreator::Rebuild() {
         return;
     }
 
-    GameObject* holder = transform()->childCount() > 0
-                             ? transform()->GetChild(0)->gameObject()
-                             : GameObject::Create(kHolderName, transform());
+    // What is made here is made again when the stage runs, so copies of the stage leave it out.
+    GameObject* holder =
+        transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject() : nullptr;
+    if (!holder) {
+        holder = GameObject::Create(kHolderName, transform());
+        holder->SetDontSave(true);
+    }
     auto* filter = holder->GetComponent<MeshFilter>();
     if (!filter) {
         filter = holder->AddComponent<MeshFilter>();
+        filter->SetDontSave(true);
     }
     auto* renderer = holder->GetComponent<MeshRenderer>();
     if (!renderer) {
         renderer = holder->AddComponent<MeshRenderer>();
+        renderer->SetDontSave(true);
     }
     filter_ = Ref<MeshFilter>(filter);
     if (!mesh_) {
         auto* mesh = DataAssets::Create<Mesh>();
         mesh->SetName("Road Mesh");
+        mesh->SetDontSave(true);
         mesh_ = Ref<Mesh>(mesh);
     }
     filter->SetSharedMesh(mesh_.get());
-    renderer->SetSharedMaterials({roadMaterial.get(), undersideMaterial.get()});
-    if (Material* material = roadMaterial.get()) {
-        material->SetMainTextureScale(Vec2(1.0f, TilingAlongRoad()));
+    // The tiling depends on this road's length, so it goes on a copy of the road material of
+    // this road's own: roads that share a material keep their own tiling. Made afresh on every
+    // rebuild so that it follows the material it copies.
+    if (Material* previous = roadInstance_.get()) {
+        previous->DestroyImmediate();
     }
+    if (const Material* material = roadMaterial.get()) {
+        Material* instance = Material::CreateCopy(*material);
+        instance->SetName(material->name() + " (Instance)");
+        instance->SetDontSave(true);
+        instance->SetMainTextureScale(Vec2(1.0f, TilingAlongRoad()));
+        roadInstance_ = Ref<Material>(instance);
+    }
+    renderer->SetSharedMaterials({roadInstance_.get(), undersideMaterial.get()});
 
     // A closed road repeats its first cross-section at the end, so the texture runs on to v = 1.
     std::vector<PathSample> sections = path->samples();

@@ -23,13 +23,16 @@ class PathCreator;
 // the sides face outward (front faces wind so that cross(b − a, c − a) points out, which is what
 // ray casts and mesh colliders hit). Eight triangles join each pair of neighbouring samples.
 // Surface up is world up when `flattenSurface` is set, else the path's normal. Uvs run 0..1
-// across the road and 0..1 along its length; the road material's main-texture tiling becomes
-// (1, textureTiling), so the texture repeats `textureTiling` times along the road. With a
-// `textureTileLength` above 0 the repeats follow the path's length instead: as many whole
-// repeats as fit, each about that many units long (at least one), so markings keep their size
-// on roads of any length and meet seamlessly where a closed road joins.
+// across the road and 0..1 along its length. The surface draws with the road's own copy of
+// `roadMaterial` (roadMaterialInstance(), remade by every rebuild, so changes to the shared
+// material show after the next one), whose main-texture tiling becomes (1, textureTiling): the
+// texture repeats `textureTiling` times along the road, and the shared material is left alone,
+// so roads of any length can share it. With a `textureTileLength` above 0 the repeats follow
+// the path's length instead: as many whole repeats as fit, each about that many units long (at
+// least one), so markings keep their size on roads of any length and meet seamlessly where a
+// closed road joins.
 //
-// The mesh has two submeshes: the driving surface, drawn with `roadMaterial`, and the underside
+// The mesh has two submeshes: the driving surface, drawn with that copy, and the underside
 // with both sides, drawn with `undersideMaterial`.
 //
 // Rebuilds run at Start, on a designer change (OnValidate), whenever the path raises
@@ -48,9 +51,12 @@ public:
     float textureTiling = 1.0f;
     float textureTileLength = 0.0f;
 
-    // The tiling along the road a rebuild gives the road material.
+    // The tiling along the road a rebuild gives the road material's copy.
     float TilingAlongRoad() const;
 
+    // The copy of `roadMaterial` the surface draws with; none before the first rebuild or
+    // without a road material.
+    Material* roadMaterialInstance() const { return roadInstance_.get(); }
     // The mesh the latest rebuild filled; none before the first rebuild.
     Mesh* roadMesh() const { return mesh_.get(); }
     // The holder the latest rebuild used; none before the first rebuild.
@@ -74,6 +80,7 @@ private:
     void Unsubscribe();
 
     Ref<Mesh> mesh_;
+    Ref<Material> roadInstance_;
     Ref<MeshFilter> filter_;
     Ref<PathCreator> subscribed_;
 };

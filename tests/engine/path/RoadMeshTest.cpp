@@ -7,6 +7,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -148,10 +149,10 @@ TEST(RoadMeshTest, AnExistingFirstChildBecomesTheHolder) {
     EXPECT_EQ(road->meshHolder(), child);
     EXPECT_EQ(object->transform()->childCount(), 1);
     auto* renderer = child->GetComponent<engine::MeshRenderer>();
-    EXPECT_EQ(renderer->sharedMaterial(), material);
+    EXPECT_EQ(renderer->sharedMaterial(), road->roadMaterialInstance());
     EXPECT_EQ(renderer->SharedMaterialFor(1), underside);
     EXPECT_EQ(renderer->SharedMaterialFor(2), nullptr);
-    EXPECT_EQ(material->mainTextureScale(), engine::Vec2(1.0f, 8.0f));
+    EXPECT_EQ(road->roadMaterialInstance()->mainTextureScale(), engine::Vec2(1.0f, 8.0f));
     // Vertices are in the holder's space: the road stays on the path, 5 units below the holder.
     EXPECT_NEAR(road->roadMesh()->bounds().max().y, -5.0f, 1e-4f);
 }
@@ -179,9 +180,54 @@ TEST(RoadMeshTest, ATileLengthRepeatsTheTextureByTheRoadsLength) {
         r.road->textureTileLength = c.tileLength;
         r.road->TriggerUpdate();
         EXPECT_NEAR(r.path->length(), c.length, 1e-3f);
-        EXPECT_FLOAT_EQ(material->mainTextureScale().y, c.expected);
-        EXPECT_FLOAT_EQ(material->mainTextureScale().x, 1.0f);
+        const engine::Material* drawn = r.road->roadMaterialInstance();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_FLOAT_EQ(drawn->mainTextureScale().y, c.expected);
+        EXPECT_FLOAT_EQ(drawn->mainTextureScale().x, 1.0f);
     }
+}
+
+// Two roads of different lengths on one material: each draws its own tiling, with the shared
+// material's colour and texture, and the shared material keeps its own.
+TEST(RoadMeshTest, RoadsSharingAMaterialKeepTheirOwnTiling) {
+    TestContext context;
+    engine::Material* shared = engine::Material::Create();
+    shared->SetColor(engine::Color(0.3f, 0.4f, 0.8f, 1.0f));
+    engine::Texture2D* markings = engine::Texture2D::Create(4, 4);
+    shared->SetMainTexture(markings);
+    Road shortRoad = MakeRoad(context, {{0, 0, 0}, {0, 0, 30}});
+    Road longRoad = MakeRoad(context, {{10, 0, 0}, {10, 0, 120}});
+    for (Road* r : {&shortRoad, &longRoad}) {
+        r->road->roadMaterial = shared;
+        r->road->textureTileLength = 6.0f;
+        r->road->TriggerUpdate();
+    }
+    struct Expected {
+        const char* name;
+        Road& road;
+        float tiling;
+    };
+    for (const Expected& e :
+         {Expected{"short", shortRoad, 5.0f}, Expected{"long", longRoad, 20.0f}}) {
+        SCOPED_TRACE(e.name);
+        const auto* renderer = e.road.road->meshHolder()->GetComponent<engine::MeshRenderer>();
+        const engine::Material* drawn = renderer->sharedMaterial();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_NE(drawn, shared);
+        EXPECT_EQ(drawn, e.road.road->roadMaterialInstance());
+        EXPECT_FLOAT_EQ(drawn->mainTextureScale().y, e.tiling);
+        EXPECT_EQ(drawn->color(), shared->color());
+        EXPECT_EQ(drawn->mainTexture(), markings);
+    }
+    EXPECT_EQ(shared->mainTextureScale(), engine::Vec2(1.0f, 1.0f));
+
+    // A rebuild replaces the copy and follows a change to the shared material.
+    const engine::Ref<engine::Material> before(shortRoad.road->roadMaterialInstance());
+    shared->SetColor(engine::Color(1.0f, 0.5f, 0.2f, 1.0f));
+    shortRoad.road->TriggerUpdate();
+    EXPECT_FALSE(before) << "the old copy is gone, not left behind";
+    EXPECT_EQ(shortRoad.road->roadMaterialInstance()->color(), shared->color());
+    EXPECT_FLOAT_EQ(shortRoad.road->roadMaterialInstance()->mainTextureScale().y, 5.0f);
 }
 
 TEST(RoadMeshTest, RaysCastDownAlongThePathHitTheRoad) {
