@@ -85,8 +85,10 @@ bool GameSession::Build(std::filesystem::path stage, int index, std::string& err
     if (screenSize_) {
         engine::Screen::SetResolution(screenSize_->first, screenSize_->second);
     }
-    const float clearDelay =
-        index >= 0 ? list_.stages()[static_cast<std::size_t>(index)].clearDelay : 1.0f;
+    // A stage outside the list has no delay of its own: its finale decides.
+    const std::optional<float> clearDelay =
+        index >= 0 ? std::optional(list_.stages()[static_cast<std::size_t>(index)].clearDelay)
+                   : std::nullopt;
     flow_ = std::make_unique<StageFlow>(clearDelay);
     hud_.StageBegan(stageNumber());
     reported_.reset();

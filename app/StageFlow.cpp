@@ -6,11 +6,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/ui/UiEventSystem.h"
 #include "game/core/CoinManager.h"
 #include "game/core/EventManager.h"
 #include "game/core/EventNames.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/zombie/ZombieStageSceneManager.h"
 
 namespace app {
 namespace {
@@ -42,8 +44,9 @@ const char* ToString(StageFlow::Screen screen) {
     return "running";
 }
 
-StageFlow::StageFlow(float clearDelay)
+StageFlow::StageFlow(std::optional<float> clearDelay)
     : clearDelay_(clearDelay),
+      finale_(engine::FindObjectOfType<game::ZombieStageSceneManager>()),
       coinsAtStart_(CurrentCoins()),
       pressed_(engine::Listener<int>::FromFunction([this](int id) { OnPressed(id); })),
       clicked_(engine::Listener<int>::FromFunction([this](int id) { OnClicked(id); })),
@@ -156,7 +159,7 @@ void StageFlow::Update() {
     const double now = engine::Time::timeAsDouble();
     const State state = runner_->CurrentState();
     if (finishedAt_) {
-        if (now - *finishedAt_ >= clearDelay_ - 1e-9) {
+        if (ClearIsDue(now)) {
             if (auto* coins = engine::DataAssets::FindFirstOfType<game::CoinManager>()) {
                 coins->Save();
             }
@@ -173,6 +176,29 @@ void StageFlow::Update() {
         return;
     }
     troubleSince_.reset();
+}
+
+bool StageFlow::ClearIsDue(double now) const {
+    const double since = now - *finishedAt_ + 1e-9;
+    if (clearDelay_) {
+        return since >= *clearDelay_;
+    }
+    const engine::GameObject* confetti = finale_ ? finale_->confetti.get() : nullptr;
+    if (!confetti) {
+        return since >= kClearDelaySeconds;
+    }
+    if (since >= kFinaleLongestSeconds) {
+        return true;
+    }
+    if (!confetti->activeInHierarchy()) {
+        return false;
+    }
+    for (const auto* system : confetti->GetComponentsInChildren<engine::ParticleSystem>()) {
+        if (system->IsAlive()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void StageFlow::Draw() const {

@@ -8,7 +8,8 @@
 
 namespace game {
 class RunCharacterController;
-}
+class ZombieStageSceneManager;
+}  // namespace game
 
 namespace app {
 
@@ -18,7 +19,11 @@ namespace app {
 //            a press anywhere or Return starts the run;
 //   Running  the HUD's run; the runner's finish leads, `clearDelay` seconds later, to
 //   Cleared  the stage-clear screen with the run's coins: a tap or Return asks for the next
-//            stage (the coins are saved as the screen appears);
+//            stage (the coins are saved as the screen appears). Without a `clearDelay` (a
+//            stage played outside the stage list) the stage's finale sets the time: with a
+//            boss finale (ZombieStageSceneManager) and its confetti, the screen waits until
+//            the confetti has burst and its last particle is gone (kFinaleLongestSeconds at
+//            most, for a finale that never celebrates); otherwise kClearDelaySeconds;
 //   Failed   a second after the runner was defeated or started to fall off the road: a tap or
 //            Return asks to retry.
 // R asks to retry at any time. A stage without a runner starts Running and stays there.
@@ -29,8 +34,11 @@ public:
     enum class Screen { Prompt, Running, Cleared, Failed };
     enum class Request { None, Retry, Next };
 
+    static constexpr double kClearDelaySeconds = 1.0;
+    static constexpr double kFinaleLongestSeconds = 30.0;
+
     // Reads the stage in the active scene (call after building it, before its first frame).
-    explicit StageFlow(float clearDelay);
+    explicit StageFlow(std::optional<float> clearDelay);
     ~StageFlow();
     StageFlow(const StageFlow&) = delete;
     StageFlow& operator=(const StageFlow&) = delete;
@@ -54,11 +62,14 @@ private:
     // The finish as the bus announces it: a runner may leave the state Finish at once (the
     // zombie player walks on to the boss), and the clear screen still follows.
     void OnFinished();
+    // Whether the clear screen is due, the finish being past.
+    bool ClearIsDue(double now) const;
 
     engine::Ref<game::RunCharacterController> runner_;
     bool hadRunner_ = false;
     bool hold_ = false;
-    float clearDelay_;
+    std::optional<float> clearDelay_;
+    engine::Ref<game::ZombieStageSceneManager> finale_;
     Screen screen_ = Screen::Running;
     Request request_ = Request::None;
     int element_ = 0;  // the UI element of the screen shown; 0 while Running

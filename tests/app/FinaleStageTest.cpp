@@ -94,9 +94,9 @@ Sample Observe() {
     return sample;
 }
 
-// Plays the finale stage as the game would, with `clearDelay` before the clear screen: a finger
-// down from 0.1 s, lifted at 5.2 s, just past the finish line.
-FinaleRun PlayFinale(float clearDelay, double seconds) {
+// Plays the finale stage on its own, outside the stage list, as the game would: a finger down
+// from 0.1 s, lifted at 5.2 s, just past the finish line.
+FinaleRun PlayFinale(double seconds) {
     engine::Log::SetConsoleEnabled(false);
     engine::PersistentStore::SetCurrent(engine::PersistentStore::InMemory());
     const auto folder = std::filesystem::temp_directory_path() /
@@ -125,7 +125,7 @@ FinaleRun PlayFinale(float clearDelay, double seconds) {
     EXPECT_TRUE(plan) << error;
     std::ostringstream trace;
     if (plan) {
-        plan->list = app::StageList({{stage, clearDelay}});
+        EXPECT_EQ(plan->list.IndexOf(stage), -1);
         auto summary = app::Simulate(options, *plan, &trace, error);
         EXPECT_TRUE(summary) << error;
         if (summary) {
@@ -166,7 +166,7 @@ const Vec3 kApproach{0, 0, 29.3f};
 
 class FinaleStageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { run_ = new FinaleRun(PlayFinale(9.0f, 16.0)); }
+    static void SetUpTestSuite() { run_ = new FinaleRun(PlayFinale(18.0)); }
     static void TearDownTestSuite() {
         delete run_;
         run_ = nullptr;
@@ -269,10 +269,17 @@ TEST_F(FinaleStageTest, TheViewPassesFromTheChaseToTheBossToTheFlight) {
     }
 }
 
-TEST_F(FinaleStageTest, TheClearScreenComesTheStagesDelayAfterTheFinish) {
-    const double finished = run().events.at(0).t;
+// Outside the stage list the clear screen waits for the finale: the kick, the flight and the
+// confetti until its last particle has fallen.
+TEST_F(FinaleStageTest, TheClearScreenWaitsUntilTheConfettiHasFallen) {
     ASSERT_TRUE(run().clearedAt) << "a runner that walks on past the finish still clears";
-    EXPECT_NEAR(*run().clearedAt - finished, 9.0, kFrame + 1e-6);
+    const Sample* lit = First(run(), 0.0, [](const Sample& s) { return s.confetti; });
+    ASSERT_NE(lit, nullptr);
+    const Sample* fallen =
+        First(run(), lit->t + kFrame, [](const Sample& s) { return s.confettiParticles == 0; });
+    ASSERT_NE(fallen, nullptr);
+    EXPECT_GT(fallen->t - lit->t, 2.0) << "the burst is seen to fall";
+    EXPECT_NEAR(*run().clearedAt, fallen->t, 1e-6);
     EXPECT_EQ(run().summary.screen, "cleared");
     EXPECT_EQ(run().summary.followers, 7) << "the whole horde joined the crowd";
 }
