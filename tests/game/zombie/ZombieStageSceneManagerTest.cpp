@@ -1,3 +1,4 @@
+#include "engine/anim/Animator.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,7 @@
 #include "game/zombie/ZombieFollowerGenerator.h"
 #include "game/zombie/ZombiePlayerController.h"
 #include "game/zombie/ZombieStageSceneManager.h"
+#include "support/CharacterAnimator.h"
 #include "support/Expect.h"
 #include "support/TestContext.h"
 
@@ -110,11 +112,14 @@ public:
         manager->zombieHitForce = {0, 0, 24};
     }
 
-    // A boss root with the ragdoll switch; with a pelvis, a 12 kg box standing on the floor.
+    // A boss root with an animator and the ragdoll switch; with a pelvis, a 12 kg box standing
+    // on the floor.
     game::AnimationToRagdoll* AddBoss(const Vec3& position, const Vec3& euler, bool withPelvis) {
         GameObject* boss = GameObject::Create("Boss");
         boss->transform()->SetPosition(position);
         boss->transform()->SetEulerAngles(euler);
+        boss->AddComponent<engine::Animator>()->SetController(
+            testing_support::MakeCharacterAnimatorController());
         auto* ragdoll = boss->AddComponent<game::AnimationToRagdoll>();
         if (withPelvis) {
             GameObject* pelvis = GameObject::Create("Pelvis", boss->transform());
@@ -201,7 +206,11 @@ TEST_F(ZombieStageSceneManagerTest, MissingReferencesAreSkipped) {
 
 TEST_F(ZombieStageSceneManagerTest, ABossWithoutAPelvisFallsButIsNeitherPushedNorCelebrated) {
     game::AnimationToRagdoll* ragdoll = AddBoss({0, 0, 10}, {0, 180, 0}, false);
+    const auto* animator = ragdoll->GetComponent<engine::Animator>();
+    ASSERT_TRUE(animator->HasParameter("isDead2"));
+    EXPECT_FALSE(animator->GetBool("isDead2"));
     Hit();
+    EXPECT_TRUE(animator->GetBool("isDead2"));
     EXPECT_TRUE(ragdoll->IsRagdoll());
     EXPECT_FALSE(cameras[1]->enabled());
     EXPECT_EQ(manager->BossZombiePelvis(), nullptr);
@@ -259,6 +268,39 @@ TEST(ZombieStageSceneManagerLandingTest, TheConfettiFollowsThePelvisComingToRest
             EXPECT_NEAR(*restAt - hitAt, 0.5, 1.5 / 60.0);
         }
     }
+}
+
+TEST_F(ZombieStageSceneManagerTest, ADisabledManagerIgnoresTheHit) {
+    game::AnimationToRagdoll* ragdoll = AddBoss({0, 0, 10}, {0, 180, 0}, true);
+    manager->SetEnabled(false);
+    Hit();
+    EXPECT_FALSE(ragdoll->GetComponent<engine::Animator>()->GetBool("isDead2"));
+    EXPECT_FALSE(ragdoll->IsRagdoll());
+    EXPECT_EQ(manager->BossZombiePelvis(), nullptr);
+    EXPECT_TRUE(cameras[1]->enabled());
+
+    manager->SetEnabled(true);
+    Hit();
+    EXPECT_TRUE(ragdoll->IsRagdoll()) << "enabled again, the hit is heard";
+}
+
+// Each hit runs a landing check of its own: the confetti, put away after the first check showed
+// it, is shown again by the second hit's check.
+TEST_F(ZombieStageSceneManagerTest, EachHitStartsALandingCheck) {
+    AddBoss({0, 0, 10}, {0, 180, 0}, true);
+    manager->zombieHitForce = {0, 0, 0};
+    Hit();
+    const double firstHit = engine::Time::timeAsDouble();
+    context.Simulate(1.0f);
+    Hit();
+    const double secondHit = engine::Time::timeAsDouble();
+    const std::optional<double> first = WaitForConfetti(3.0f);
+    ASSERT_TRUE(first);
+    EXPECT_NEAR(*first - firstHit, 1.7, 1.5 / 60.0);
+    confetti->SetActive(false);
+    const std::optional<double> second = WaitForConfetti(3.0f);
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(*second - secondHit, 1.7, 1.5 / 60.0);
 }
 
 TEST_F(ZombieStageSceneManagerTest, ASecondHitPushesAgain) {
