@@ -14,11 +14,12 @@ constexpr HumanoidPaint kSkinZombie{"Skin Zombie", {0.56f, 0.70f, 0.44f}};
 constexpr HumanoidPaint kRed{"Red", {0.86f, 0.20f, 0.18f}};
 constexpr HumanoidPaint kYellow{"Yellow", {0.98f, 0.78f, 0.18f}};
 constexpr HumanoidPaint kPink{"Pink", {0.95f, 0.50f, 0.70f}};
-constexpr HumanoidPaint kGreen{"Green", {0.22f, 0.62f, 0.34f}};
 constexpr HumanoidPaint kOrange{"Orange", {0.98f, 0.52f, 0.12f}};
 constexpr HumanoidPaint kPurple{"Purple", {0.46f, 0.28f, 0.62f}};
 constexpr HumanoidPaint kBlue{"Blue", {0.16f, 0.36f, 0.86f}};
 
+// The power-down's dull grey-blue: it reads as bad news next to the saturated shirts.
+constexpr HumanoidPaint kSlate{"Slate", {0.376f, 0.384f, 0.431f}};
 constexpr HumanoidPaint kDenim{"Denim", {0.20f, 0.30f, 0.56f}};
 constexpr HumanoidPaint kCharcoal{"Charcoal", {0.22f, 0.22f, 0.25f}};
 constexpr HumanoidPaint kKhaki{"Khaki", {0.76f, 0.68f, 0.48f}};
@@ -39,7 +40,7 @@ constexpr std::array<HumanoidLook, 6> kLooks{{
      1.1f, 1.15f, 1.1f, 1.0f},
     {"Ponytail", &kSkinLight, &kPink, &kDenim, &kWhite, HairStyle::Ponytail, &kHairBlonde, nullptr,
      false, 0.88f, 0.9f, 0.85f, 1.06f},
-    {"Stocky", &kSkinDark, &kGreen, &kKhaki, &kBlack, HairStyle::None, nullptr, nullptr, true,
+    {"Stocky", &kSkinDark, &kSlate, &kKhaki, &kBlack, HairStyle::None, nullptr, nullptr, true,
      1.22f, 1.3f, 1.2f, 0.95f},
     {"Hoodie", &kSkinBrown, &kOrange, &kCharcoal, &kWhite, HairStyle::Short, &kBlack, &kRed, true,
      1.0f, 1.0f, 0.95f, 1.0f},
