@@ -124,7 +124,13 @@ TEST_F(HumanoidDrawingTest, TheFigureDrawsLikeItsPiecesAsPartObjects) {
     }
 }
 
-TEST_F(HumanoidDrawingTest, FiveHundredCharactersDrawInFewerThanFiftyCalls) {
+// A thousand characters in the full outdoor look (a sky behind them, fog toward it) fit a
+// phone's budget: bodies of one look share their calls, whatever their number.
+TEST_F(HumanoidDrawingTest, AThousandCharactersUnderSkyAndFogDrawInFewerThanFiftyCalls) {
+    camera_->clearFlags = engine::Camera::ClearFlags::Skybox;
+    camera_->fog = true;
+    camera_->fogStartDistance = 20.0f;
+    camera_->fogEndDistance = 60.0f;
     struct Crowd {
         const char* name;
         bool mixedLooks;
@@ -133,17 +139,23 @@ TEST_F(HumanoidDrawingTest, FiveHundredCharactersDrawInFewerThanFiftyCalls) {
         SCOPED_TRACE(crowd.name);
         std::vector<engine::Ref<GameObject>> characters;
         const int looks = static_cast<int>(game::HumanoidLooks().size());
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             const Vec3 at(static_cast<float>(i % 25) - 12.0f, -1.5f,
                           8.0f + static_cast<float>(i / 25));
             characters.emplace_back(Character(at, crowd.mixedLooks ? i % looks : 2));
         }
         world_.Step(2);
-        Draw();
+        const FrameImage image = Draw();
         const engine::RenderStats stats = renderer_->stats();
         EXPECT_LT(stats.drawCalls, 50);
+        int background = 0;
+        for (std::size_t at = 0; at < image.rgba.size(); at += 4) {
+            background +=
+                image.rgba[at] == 0 && image.rgba[at + 1] == 0 && image.rgba[at + 2] == 255;
+        }
+        EXPECT_EQ(background, 0) << "the sky is behind them, not the solid background";
         // The outermost columns reach past the edges of the picture.
-        EXPECT_GE(stats.objects, 450) << "the bodies in sight are drawn";
+        EXPECT_GE(stats.objects, 900) << "the bodies in sight are drawn";
         EXPECT_GE(stats.triangles, stats.objects * FewestFigureTriangles()) << "whole";
         for (const engine::Ref<GameObject>& character : characters) {
             character->DestroyImmediate();
