@@ -1,5 +1,6 @@
 #include "HeadlessRunTest.h"
 #include "app/Simulator.h"
+#include "app/StageFlow.h"
 
 #include "app/Trace.h"
 #include "engine/core/DataAsset.h"
@@ -11,6 +12,7 @@
 #include "engine/store/PersistentStore.h"
 #include "game/core/CoinManager.h"
 #include "game/runner/RunCharacterController.h"
+#include "game/zombie/ZombieStageSceneManager.h"
 #include "support/TestCourse.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,8 @@ struct StageShape {
     bool autoWalking = true;
     float runnerX = 0.0f;  // beyond 3 the runner stands beside the road and falls once it runs
     int coins = 0;
+    // A boss finale whose confetti never comes (it has no boss to knock away).
+    bool finaleWithoutBoss = false;
 };
 
 // A straight road from z = 0 to 40 with the finish line across it at z = 12; the runner starts
@@ -59,6 +63,13 @@ bool BuildStage(const StageShape& shape) {
     runner->autoWalking = shape.autoWalking;
     runner->speed = 6.0f;
     runner->gameObject()->AddComponent<CoinGiver>()->coins = shape.coins;
+    if (shape.finaleWithoutBoss) {
+        engine::GameObject* confetti = engine::GameObject::Create("Confetti");
+        confetti->SetActive(false);
+        engine::GameObject::Create("Scene Manager")
+            ->AddComponent<game::ZombieStageSceneManager>()
+            ->confetti = confetti;
+    }
     return true;
 }
 
@@ -198,6 +209,21 @@ TEST_F(StageFlowTest, AStageOutsideTheListLeadsToTheListsFirst) {
     EXPECT_EQ(run.screens, (std::vector<std::string>{"extra:prompt", "extra:running",
                                                      "extra:cleared", "a:prompt"}));
     EXPECT_EQ(run.summary.stageNumber, 1);
+}
+
+// Outside the list a boss finale sets the clear screen's time; one that never shows its confetti
+// still clears, at the longest a finale may take.
+TEST_F(StageFlowTest, AFinaleOutsideTheListThatNeverCelebratesStillClears) {
+    app::SessionPlan plan = Plan({{"a", {}}, {"extra", {true, 0.0f, 0, true}}});
+    plan.list = app::StageList({{"a", 1.0f}});
+    plan.first = "extra";
+    const Run run = Play(plan, kTapAt0_5, 36.0);
+    EXPECT_EQ(run.screens,
+              (std::vector<std::string>{"extra:prompt", "extra:running", "extra:cleared"}));
+    ASSERT_EQ(run.times.size(), 3u);
+    ASSERT_TRUE(run.events.contains("EventName_OnFinished"));
+    EXPECT_NEAR(run.times[2] - run.events.at("EventName_OnFinished"),
+                app::StageFlow::kFinaleLongestSeconds, 1.0 / 60 + 1e-6);
 }
 
 TEST_F(StageFlowTest, AFallFailsTheRunAndATapRetriesIt) {
