@@ -4,9 +4,11 @@
 #include "app/InspectorTree.h"
 #include "app/ObjectPath.h"
 #include "engine/math/Bounds.h"
+#include "engine/path/RoadMesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/reflect/ComponentRegistry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/render/Ray.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/EngineComponents.h"
@@ -214,6 +216,33 @@ TEST_F(InspectorTest, ACopiedHumanoidLeavesOutWhatItsBodyMakes) {
     ASSERT_NE(figure, nullptr);
     EXPECT_NE(figure->sharedMesh(), nullptr);
     EXPECT_EQ(app::ObjectAsStageJson(Object("Walker")), copied);
+}
+
+// A road's mesh holder gets its filter, renderer, mesh and tiled material copy from the road as
+// it builds: a copy leaves them out, so it pastes into a stage that builds the road afresh.
+TEST_F(InspectorTest, ACopiedRoadLeavesOutWhatItBuilds) {
+    engine::Runtime::Current().ActiveScene().Clear();
+    const Json assets = Json::array({{{"type", "material"}, {"name", "Track"}}});
+    const char* road = R"({"assets": [{"type": "material", "name": "Track"}], "objects": [
+        {"name": "Road", "components": [
+          {"type": "PathCreator", "anchors": [[0, 0, 0], [0, 0, 20]]},
+          {"type": "RoadMeshCreator", "pathCreator": {"component": "Road", "type": "PathCreator"},
+           "roadMaterial": {"asset": "Track"}, "textureTileLength": 4}]}]})";
+    ASSERT_TRUE(engine::LoadStageFromText(road, "road").ok());
+    context_.Step();
+    const Json copied = app::ObjectAsStageJson(Object("Road"));
+    ASSERT_EQ(copied["children"].size(), 1u) << copied.dump();
+    EXPECT_FALSE(copied["children"][0].contains("components")) << copied.dump();
+
+    engine::Runtime::Current().ActiveScene().Clear();
+    const Json stage = {{"assets", assets}, {"objects", Json::array({copied})}};
+    const engine::StageLoadResult result = engine::LoadStageFromText(stage.dump(), "pasted");
+    ASSERT_TRUE(result.ok()) << result.Report();
+    context_.Step();
+    const auto* pasted = Object("Road").GetComponent<engine::RoadMeshCreator>();
+    ASSERT_NE(pasted->roadMaterialInstance(), nullptr);
+    EXPECT_FLOAT_EQ(pasted->roadMaterialInstance()->mainTextureScale().y, 5.0f);
+    EXPECT_EQ(app::ObjectAsStageJson(Object("Road")), copied);
 }
 
 TEST_F(InspectorTest, RayEntryMeetsBoxesFromOutsideAndInside) {
