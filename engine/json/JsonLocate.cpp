@@ -40,11 +40,8 @@ private:
                 if (Escaped(key) == token) {
                     return true;
                 }
-                SkipValue();
-                SkipSpace();
-                if (Peek() == ',') {
-                    ++at_;
-                    SkipSpace();
+                if (!SkipEntry()) {
+                    return false;
                 }
             }
             return false;
@@ -63,15 +60,25 @@ private:
                 if (index == wanted) {
                     return true;
                 }
-                SkipValue();
-                SkipSpace();
-                if (Peek() == ',') {
-                    ++at_;
-                    SkipSpace();
+                if (!SkipEntry()) {
+                    return false;
                 }
             }
         }
         return false;
+    }
+
+    // Past the value here and the comma after it; false when nothing could be skipped, which
+    // only text that does not parse can bring about.
+    bool SkipEntry() {
+        const std::size_t before = at_;
+        SkipValue();
+        SkipSpace();
+        if (Peek() == ',') {
+            ++at_;
+            SkipSpace();
+        }
+        return at_ != before;
     }
 
     static std::string Escaped(const std::string& key) {

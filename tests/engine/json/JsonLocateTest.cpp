@@ -38,6 +38,9 @@ TEST(JsonLocateTest, FindsWhereAValueStartsOrNothing) {
     for (const Case& c : cases) {
         EXPECT_EQ(engine::LocateJsonValue(text, c.pointer), c.place) << c.pointer;
     }
+    // Text that does not parse stops the walk where it cannot go on, however far the path asks.
+    EXPECT_EQ(engine::LocateJsonValue("[1 } 2]", "/1000000000"), std::nullopt);
+    EXPECT_EQ(engine::LocateJsonValue(R"({"a": 1 / "b": 2})", "/b"), std::nullopt);
 }
 
 }  // namespace
