@@ -14,6 +14,8 @@
 #include "game/runner/RunCharacterController.h"
 #include "game/zombie/ZombieStageSceneManager.h"
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -178,7 +180,7 @@ void StageFlow::Update() {
     troubleSince_.reset();
 }
 
-bool StageFlow::ClearIsDue(double now) const {
+bool StageFlow::ClearIsDue(double now) {
     const double since = now - *finishedAt_ + 1e-9;
     if (clearDelay_) {
         return since >= *clearDelay_;
@@ -193,12 +195,17 @@ bool StageFlow::ClearIsDue(double now) const {
     if (!confetti->activeInHierarchy()) {
         return false;
     }
-    for (const auto* system : confetti->GetComponentsInChildren<engine::ParticleSystem>()) {
-        if (system->IsAlive()) {
-            return false;
+    if (!confettiSystems_) {
+        confettiSystems_.emplace();
+        for (engine::ParticleSystem* system :
+             confetti->GetComponentsInChildren<engine::ParticleSystem>()) {
+            confettiSystems_->emplace_back(system);
         }
     }
-    return true;
+    return std::none_of(confettiSystems_->begin(), confettiSystems_->end(),
+                        [](const engine::Ref<engine::ParticleSystem>& system) {
+                            return system && system->IsAlive();
+                        });
 }
 
 void StageFlow::Draw() const {

@@ -5,6 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace engine {
+class ParticleSystem;
+}  // namespace engine
 
 namespace game {
 class RunCharacterController;
@@ -63,13 +68,15 @@ private:
     // zombie player walks on to the boss), and the clear screen still follows.
     void OnFinished();
     // Whether the clear screen is due, the finish being past.
-    bool ClearIsDue(double now) const;
+    bool ClearIsDue(double now);
 
     engine::Ref<game::RunCharacterController> runner_;
     bool hadRunner_ = false;
     bool hold_ = false;
     std::optional<float> clearDelay_;
     engine::Ref<game::ZombieStageSceneManager> finale_;
+    // The confetti's particle systems, found once it has burst: the wait then reads no scene.
+    std::optional<std::vector<engine::Ref<engine::ParticleSystem>>> confettiSystems_;
     Screen screen_ = Screen::Running;
     Request request_ = Request::None;
     int element_ = 0;  // the UI element of the screen shown; 0 while Running

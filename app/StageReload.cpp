@@ -12,9 +12,8 @@
 #include "game/GameComponents.h"
 #include "game/runner/RunCharacterController.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -190,17 +189,19 @@ StageReload::Outcome StageReload::Poll(GameSession& session) {
 bool StageReload::RestoreLastGood(GameSession& session, std::string& error) const {
     // Under the stage's own file name, which the findings and the scene are named after; its
     // includes are found in the content folder wherever it lies.
+    // A folder of our own (mkdtemp), so that no one else's file or link stands in its place.
     std::error_code made;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path(made) /
-        ("runner-last-good-" + std::to_string(static_cast<long>(::getpid())));
-    const std::filesystem::path copy = folder / stage_.filename();
-    if (!made) {
-        std::filesystem::create_directories(folder, made);
+    std::string pattern =
+        (std::filesystem::temp_directory_path(made) / "runner-last-good-XXXXXX").string();
+    if (made || !::mkdtemp(pattern.data())) {
+        error = "cannot keep the last good stage in a temporary folder";
+        return false;
     }
+    const std::filesystem::path folder = pattern;
+    const std::filesystem::path copy = folder / stage_.filename();
     bool built = false;
     if (std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        !made && out.write(goodText_.data(), static_cast<std::streamsize>(goodText_.size()))) {
+        out.write(goodText_.data(), static_cast<std::streamsize>(goodText_.size()))) {
         out.close();
         built = session.RebuildFrom(copy, error);
     } else {

@@ -277,6 +277,16 @@ def compare_simulations(browser, base_url, runner, stage_path, seconds, keep):
         f"lines; {differing} differ in Euler angles, by at most {worst:.2g} degrees)")
 
 
+def expect_alike(web, native, region, what, mean_tolerance, far_tolerance, keep):
+    """Fails unless `region` of the browser's image is within the tolerances of the native one."""
+    mean, far = png.region_difference(web, native, region)
+    say(f"{what}: mean difference {mean:.2f}, {far:.2%} far off")
+    if mean > mean_tolerance or far > far_tolerance:
+        raise Failure(f"{what} differs from the native frame: mean {mean:.2f} (at most "
+                      f"{mean_tolerance}), {far:.2%} far off (at most {far_tolerance:.0%}); "
+                      f"images kept in {keep}")
+
+
 def compare_scene(browser, base_url, runner, stage_path, keep):
     """A frame of the 3D scene drawn in the page through WebGL2 and natively, at the same game
     time of the same timeline at the same fixed frame time."""
@@ -296,12 +306,8 @@ def compare_scene(browser, base_url, runner, stage_path, keep):
     web = png.read_rgb(shot)
     if (web[0], web[1]) != (native[0], native[1]):
         raise Failure(f"scene image sizes differ: browser {web[:2]}, native {native[:2]}")
-    mean, far = png.region_difference(web, native, SCENE)
-    say(f"3D scene at {SCENE_AT} s: mean difference {mean:.2f}, {far:.2%} far off")
-    if mean > SCENE_MEAN_TOLERANCE or far > SCENE_FAR_SHARE_TOLERANCE:
-        raise Failure(f"the 3D scene at {SCENE_AT} s differs from the native frame: mean "
-                      f"{mean:.2f} (at most {SCENE_MEAN_TOLERANCE}), {far:.2%} far off (at most "
-                      f"{SCENE_FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
+    expect_alike(web, native, SCENE, f"the 3D scene at {SCENE_AT} s", SCENE_MEAN_TOLERANCE,
+                 SCENE_FAR_SHARE_TOLERANCE, keep)
 
 
 def steer_with_a_finger(browser):
@@ -327,12 +333,8 @@ def compare(browser_png, native, keep):
     shot = png.read_rgb(browser_png)
     if (shot[0], shot[1]) != (WIDTH, HEIGHT) or (native[0], native[1]) != (WIDTH, HEIGHT):
         raise Failure(f"image sizes differ: browser {shot[:2]}, native {native[:2]}")
-    mean, far = png.region_difference(shot, native, BUTTON)
-    say(f"button: mean difference {mean:.2f}, {far:.2%} far off")
-    if mean > MEAN_TOLERANCE or far > FAR_SHARE_TOLERANCE:
-        raise Failure(f"the stage-clear button differs from the native frame: mean {mean:.2f} "
-                      f"(at most {MEAN_TOLERANCE}), {far:.2%} far off (at most "
-                      f"{FAR_SHARE_TOLERANCE:.0%}); images kept in {keep}")
+    expect_alike(shot, native, BUTTON, "the stage-clear button", MEAN_TOLERANCE,
+                 FAR_SHARE_TOLERANCE, keep)
     text = png.mask_difference(shot, native, TITLE)
     say(f"title: {text:.2%} of its pixels text in one image only")
     if text > TITLE_MASK_TOLERANCE:
